@@ -1,0 +1,40 @@
+// Which role a process plays, decided from its command line alone. No Windows
+// headers, so the rules are tested natively.
+#pragma once
+
+#include <string>
+
+enum class ProcessRole {
+    Launcher,
+    GameProcess,
+    Swap,             // "-d <path>": copy this executable over <path>
+    UninstallFirst,   // command line ends in "-u"
+    UninstallSecond,  // "-u <path>": the temporary copy removes everything
+};
+
+struct GameSwitches {
+    long frameWnd = 0;     // 0: no usable frame window handle
+    std::wstring gameUrl;  // verbatim, up to the end of the command line
+};
+
+struct RoleChoice {
+    ProcessRole role = ProcessRole::Launcher;
+    std::wstring argument;  // the path after "-d " or "-u "
+    GameSwitches game;      // for the game process
+};
+
+// The role selection of start-up, first match wins. A swap that returns
+// continues with RoleAfterSwap on the same command line.
+RoleChoice SelectRole(const std::wstring& commandLine);
+
+// What a process becomes when no role switch applies, or when a swap returned:
+// the game process when the switches name a frame window, else the launcher.
+RoleChoice RoleAfterSwap(const std::wstring& commandLine);
+
+// "-frameWnd=<handle> ... -gameurl=<url>" as the frame writes them.
+GameSwitches ParseGameSwitches(const std::wstring& commandLine);
+
+// Leading white space and a sign accepted, stops at the first non-digit, no
+// digits give 0; values past the 32-bit range saturate, as the C library's
+// conversion does where long has 32 bits.
+long ParseHandleText(const std::wstring& text);

@@ -1,0 +1,69 @@
+# Windows build (mingw-w64): the launcher executable, statically linked so it
+# needs no DLL beyond the system's, and the tests that run under Wine.
+enable_language(RC)
+
+set(ZLIB_USE_STATIC_LIBS ON)
+find_package(ZLIB REQUIRED)
+
+add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX
+                        _WIN32_WINNT=0x0601 WINVER=0x0601 _WIN32_IE=0x0800)
+# UTF-8 resource source with Chinese text: exact UTF-16 in the string table.
+set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -c 65001")
+set(ORV_STATIC_LINK -static -static-libgcc -static-libstdc++)
+
+# The portable logic, the same sources as the native build.
+add_library(orv_portable STATIC)
+target_include_directories(orv_portable PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(orv_portable PUBLIC ZLIB::ZLIB)
+target_compile_options(orv_portable PRIVATE -Wall -Wextra)
+
+# Everything of the program but its entry point and resources, so tests can
+# link it too.
+add_library(orv_win STATIC)
+target_include_directories(orv_win PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
+target_compile_options(orv_win PRIVATE -Wall -Wextra)
+target_link_libraries(orv_win PUBLIC orv_portable
+  gdiplus wininet shlwapi shell32 ole32 oleaut32 uuid comctl32 version advapi32
+  gdi32 user32 msimg32 urlmon)
+
+# Resource script shared by the program and the tests that need its strings.
+configure_file(${CMAKE_SOURCE_DIR}/res/build_config.h.in
+               ${CMAKE_BINARY_DIR}/generated/build_config.h @ONLY)
+if(CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
+  set(ORV_MANIFEST_ARCH amd64)
+else()
+  set(ORV_MANIFEST_ARCH x86)
+endif()
+configure_file(${CMAKE_SOURCE_DIR}/res/launcher.manifest.in
+               ${CMAKE_BINARY_DIR}/generated/launcher.manifest @ONLY)
+
+set(ORV_RC ${CMAKE_SOURCE_DIR}/res/launcher.rc)
+add_executable(OrvaliaLauncher WIN32 ${ORV_RC})
+target_link_libraries(OrvaliaLauncher PRIVATE orv_win)
+target_link_options(OrvaliaLauncher PRIVATE ${ORV_STATIC_LINK} -municode)
+set_property(TARGET OrvaliaLauncher APPEND PROPERTY INCLUDE_DIRECTORIES
+             ${CMAKE_SOURCE_DIR}/res ${CMAKE_BINARY_DIR}/generated ${CMAKE_BINARY_DIR}/res)
+
+foreach(dir framework app frame gamewnd login install update controls hotkey zip res)
+  if(EXISTS ${CMAKE_SOURCE_DIR}/${dir}/portable.cmake)
+    include(${CMAKE_SOURCE_DIR}/${dir}/portable.cmake)
+  endif()
+  if(EXISTS ${CMAKE_SOURCE_DIR}/${dir}/windows.cmake)
+    include(${CMAKE_SOURCE_DIR}/${dir}/windows.cmake)
+  endif()
+endforeach()
+
+# Files the resource script pulls in: CMake does not see them by itself.
+file(GLOB_RECURSE ORV_RC_DEPS CONFIGURE_DEPENDS
+     ${CMAKE_SOURCE_DIR}/res/*.png ${CMAKE_SOURCE_DIR}/res/*.bmp
+     ${CMAKE_SOURCE_DIR}/res/*.ico ${CMAKE_SOURCE_DIR}/res/*.manifest
+     ${CMAKE_SOURCE_DIR}/res/*.h ${CMAKE_SOURCE_DIR}/res/*.rc2)
+set_source_files_properties(${ORV_RC} PROPERTIES
+  OBJECT_DEPENDS "${ORV_RC_DEPS};${CMAKE_BINARY_DIR}/generated/build_config.h;${CMAKE_BINARY_DIR}/generated/launcher.manifest;${ORV_RC_EXTRA_DEPS}")
+
+if(ORV_BUILD_TESTS)
+  add_subdirectory(tests/win)
+  if(EXISTS ${CMAKE_SOURCE_DIR}/tools/CMakeLists.txt)
+    add_subdirectory(tools)
+  endif()
+endif()
