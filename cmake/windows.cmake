@@ -5,7 +5,7 @@ enable_language(RC)
 set(ZLIB_USE_STATIC_LIBS ON)
 find_package(ZLIB REQUIRED)
 
-add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX
+add_compile_definitions(UNICODE _UNICODE NOMINMAX
                         _WIN32_WINNT=0x0601 WINVER=0x0601 _WIN32_IE=0x0800)
 # UTF-8 resource source with Chinese text: exact UTF-16 in the string table.
 set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -c 65001")
@@ -62,6 +62,16 @@ set_source_files_properties(${ORV_RC} PROPERTIES
   OBJECT_DEPENDS "${ORV_RC_DEPS};${CMAKE_BINARY_DIR}/generated/build_config.h;${CMAKE_BINARY_DIR}/generated/launcher.manifest;${ORV_RC_EXTRA_DEPS}")
 
 if(ORV_BUILD_TESTS)
+  # Tests run under Wine, each in its own copy of a template prefix made once
+  # per build tree.
+  set(ORV_WINE_TEMPLATE ${CMAKE_BINARY_DIR}/wine-template)
+  set(ORV_WINE_SCRATCH ${CMAKE_BINARY_DIR}/wine-scratch)
+  file(WRITE ${CMAKE_BINARY_DIR}/wine-run
+    "#!/bin/sh\n"
+    "ORV_WINE_TEMPLATE='${ORV_WINE_TEMPLATE}' ORV_WINE_SCRATCH='${ORV_WINE_SCRATCH}' "
+    "exec '${CMAKE_SOURCE_DIR}/cmake/wine-test.sh' \"$@\"\n")
+  file(CHMOD ${CMAKE_BINARY_DIR}/wine-run PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine-run)
   add_subdirectory(tests/win)
   if(EXISTS ${CMAKE_SOURCE_DIR}/tools/CMakeLists.txt)
     add_subdirectory(tools)

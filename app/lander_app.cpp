@@ -1,0 +1,83 @@
+#include "app/lander_app.h"
+
+#include "app/command_line.h"
+#include "app/swap.h"
+#include "frame/lander_dlg.h"
+#include "gamewnd/game_wnd_dlg.h"
+#include "install/uninstall.h"
+#include "login/navigate_url.h"
+#include "res/resource.h"
+
+#include <windows.h>
+#include <commctrl.h>
+#include <gdiplus.h>
+
+#include <memory>
+
+CLander_Q5App theApp;
+
+CLander_Q5App::CLander_Q5App() = default;
+CLander_Q5App::~CLander_Q5App() = default;
+
+BOOL CLander_Q5App::InitInstance() {
+    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_WIN95_CLASSES};
+    ::InitCommonControlsEx(&controls);
+
+    fw::WinApp::InitInstance();
+    // Hosting the WebBrowser control needs OLE on this thread.
+    ::OleInitialize(nullptr);
+    SetRegistryKey(L"Orvalia");
+
+    Gdiplus::GdiplusStartupInput gdiplusInput;
+    Gdiplus::GdiplusStartup(&m_gdiplusToken, &gdiplusInput, nullptr);
+
+    const std::wstring commandLine = ::GetCommandLineW();
+    RoleChoice choice = SelectRole(commandLine);
+    switch (choice.role) {
+    case ProcessRole::Swap:
+        RunSwapRole(choice.argument);  // ends the process when the copy worked
+        choice = RoleAfterSwap(commandLine);
+        break;
+    case ProcessRole::UninstallFirst:
+        RunUninstallFirstStage();
+        return FALSE;
+    case ProcessRole::UninstallSecond:
+        RunUninstallSecondStage(choice.argument);
+        return FALSE;
+    default:
+        break;
+    }
+
+    if (choice.role == ProcessRole::GameProcess)
+        return RunGameProcess(choice.game.frameWnd, choice.game.gameUrl) ? TRUE : FALSE;
+    RunLauncher();
+    return FALSE;
+}
+
+bool CLander_Q5App::RunGameProcess(long frameWnd, const std::wstring& gameUrl) {
+    // Handles travel as 32-bit decimal numbers; sign-extend as the system does.
+    HWND frame = reinterpret_cast<HWND>(static_cast<LONG_PTR>(frameWnd));
+    // Owned by itself from here: it deletes itself when its window is gone.
+    auto* game = new CGameWndDlg(frame, gameUrl);
+    if (!game->Create(IDD_GAMEWND, frame)) {
+        delete game;
+        return false;
+    }
+    ::ShowWindow(game->GetSafeHwnd(), SW_SHOW);
+    m_pMainWnd = game;
+    return true;
+}
+
+void CLander_Q5App::RunLauncher() {
+    CLander_Q5Dlg frame;
+    m_pMainWnd = &frame;
+    frame.DoModal();
+    frame.DestroyWindow();
+    if (m_pMainWnd == &frame)
+        m_pMainWnd = nullptr;
+}
+
+int CLander_Q5App::ExitInstance() {
+    Gdiplus::GdiplusShutdown(m_gdiplusToken);
+    return fw::WinApp::ExitInstance();
+}

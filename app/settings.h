@@ -1,0 +1,17 @@
+// The per-user data folder and the keys of its settings file.
+#pragma once
+
+#include <string>
+
+// AppData\zaro\orv\ with a trailing backslash; computed once per process.
+std::wstring GetDataFolder();
+
+// One key of one section of the settings file, into a caller's buffer of 260
+// wide characters (longer values are cut to 259); the default when missing.
+void ReadSetting(std::wstring section, std::wstring key, std::wstring defaultValue, wchar_t* buffer);
+
+// Writes one key, creating the key, section or file when missing.
+void WriteSetting(std::wstring section, std::wstring key, const wchar_t* value);
+
+// The settings file's full path.
+std::wstring SettingsFilePath();

@@ -1,0 +1,3 @@
+#include "login/navigate_url.h"
+
+std::wstring g_navigateUrl;

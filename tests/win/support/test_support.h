@@ -1,0 +1,69 @@
+// Small helpers the Windows tests share: scratch folders, files, processes.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+// A fresh empty folder under the prefix's temporary folder; no trailing slash.
+std::wstring MakeScratchFolder(const std::wstring& hint = L"t");
+
+std::string ReadFileBytes(const std::wstring& path);
+bool WriteFileBytes(const std::wstring& path, const std::string& bytes);
+bool FileExists(const std::wstring& path);
+bool FolderExists(const std::wstring& path);
+// Creates every missing level of a folder path.
+bool MakeFolders(const std::wstring& path);
+
+// UTF-16LE bytes of a wide string, as files written by the program hold them.
+std::string Utf16Bytes(const std::wstring& text);
+std::string Narrow(const std::wstring& text);  // UTF-8, for messages
+
+class Process {
+public:
+    // Starts "app" with the full command line given (which the child sees
+    // verbatim through GetCommandLineW).
+    static Process Start(const std::wstring& application, const std::wstring& commandLine);
+    Process() = default;
+    Process(Process&& other) noexcept;
+    Process& operator=(Process&& other) noexcept;
+    Process(const Process&) = delete;
+    ~Process();
+
+    bool Started() const { return m_process != nullptr; }
+    DWORD Id() const { return m_id; }
+    HANDLE Handle() const { return m_process; }
+    // True when the process ended within the time; its exit code then.
+    bool Wait(DWORD milliseconds, DWORD* exitCode = nullptr) const;
+    void Kill();
+
+private:
+    HANDLE m_process = nullptr;
+    DWORD m_id = 0;
+};
+
+// The first visible top-level window of a process, waiting up to the time.
+HWND WaitForTopLevelWindow(DWORD processId, DWORD milliseconds);
+
+// Pumps this thread's messages until the predicate holds or the time is up.
+template <typename Predicate>
+bool PumpUntil(Predicate done, DWORD milliseconds) {
+    const DWORD start = ::GetTickCount();
+    for (;;) {
+        MSG msg;
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+        }
+        if (done())
+            return true;
+        if (::GetTickCount() - start > milliseconds)
+            return false;
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+}
+
+}  // namespace testing_support
