@@ -27,6 +27,7 @@ endforeach()
 
 if(ORV_BUILD_TESTS)
   add_subdirectory(tests/native)
+  include(${CMAKE_SOURCE_DIR}/tools/native-tools.cmake)
   if(ORV_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     add_subdirectory(tests/fuzz)
   endif()
