@@ -37,9 +37,23 @@ endif()
 configure_file(${CMAKE_SOURCE_DIR}/res/launcher.manifest.in
                ${CMAKE_BINARY_DIR}/generated/launcher.manifest @ONLY)
 
+# The archive of default files (resource 269) is made from res/defaults at
+# build time; no prebuilt archive is kept.
+find_program(ORV_DEBIAN_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
+set(ORV_DEFAULTS_FILES ${CMAKE_SOURCE_DIR}/res/defaults/systemset.ini
+                       ${CMAKE_SOURCE_DIR}/res/defaults/uninstall.ico)
+set(ORV_DEFAULTS_ZIP ${CMAKE_BINARY_DIR}/generated/defaults.zip)
+add_custom_command(OUTPUT ${ORV_DEFAULTS_ZIP}
+  COMMAND ${ORV_DEBIAN_PYTHON} ${CMAKE_SOURCE_DIR}/tools/make-defaults-zip.py ${ORV_DEFAULTS_ZIP} ${ORV_DEFAULTS_FILES}
+  DEPENDS ${ORV_DEFAULTS_FILES} ${CMAKE_SOURCE_DIR}/tools/make-defaults-zip.py
+  COMMENT "Packing the default files")
+add_custom_target(orv_defaults_zip DEPENDS ${ORV_DEFAULTS_ZIP})
+set(ORV_RC_EXTRA_DEPS ${ORV_DEFAULTS_ZIP})
+
 set(ORV_RC ${CMAKE_SOURCE_DIR}/res/launcher.rc)
 add_executable(OrvaliaLauncher WIN32 ${ORV_RC})
 target_link_libraries(OrvaliaLauncher PRIVATE orv_win)
+add_dependencies(OrvaliaLauncher orv_defaults_zip)
 target_link_options(OrvaliaLauncher PRIVATE ${ORV_STATIC_LINK} -municode)
 set_property(TARGET OrvaliaLauncher APPEND PROPERTY INCLUDE_DIRECTORIES
              ${CMAKE_SOURCE_DIR}/res ${CMAKE_BINARY_DIR}/generated ${CMAKE_BINARY_DIR}/res)

@@ -1,1 +1,3 @@
-target_sources(orv_win PRIVATE ${CMAKE_CURRENT_LIST_DIR}/uninstall.cpp)
+target_sources(orv_win PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/first_run.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/uninstall.cpp)

@@ -1,0 +1,224 @@
+#include "install/first_run.h"
+
+#include "app/settings.h"
+#include "app/update_log.h"
+#include "framework/app.h"
+#include "framework/handles.h"
+#include "framework/strings.h"
+#include "install/version_compare.h"
+#include "res/resource.h"
+#include "zip/zip_extract.h"
+
+#include <windows.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+#include <wrl/client.h>
+
+#include <cwchar>
+#include <cstdlib>
+
+using Microsoft::WRL::ComPtr;
+
+namespace {
+
+const wchar_t kUninstallKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+const wchar_t kUninstallSubkey[] = L"zaroOrvalia";
+const wchar_t kProfileSection[] = L"zaroOrvalia";
+
+bool Exists(const std::wstring& path) {
+    return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+void CreateFolderIfMissing(const std::wstring& path) {
+    if (!Exists(path))
+        ::CreateDirectoryW(path.c_str(), nullptr);
+}
+
+std::wstring AppDataFolder() {
+    wchar_t path[MAX_PATH] = {};
+    ::SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path);
+    return path;
+}
+
+std::wstring SpecialFolder(int csidl) {
+    PIDLIST_ABSOLUTE list = nullptr;
+    if (FAILED(::SHGetSpecialFolderLocation(nullptr, csidl, &list)) || !list)
+        return {};
+    wchar_t path[MAX_PATH] = {};
+    ::SHGetPathFromIDListW(list, path);
+    ::CoTaskMemFree(list);
+    return path;
+}
+
+std::wstring FileName(const std::wstring& path) {
+    const auto slash = path.find_last_of(L'\\');
+    return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
+std::wstring FolderOf(const std::wstring& path) {
+    const auto slash = path.find_last_of(L'\\');
+    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
+}
+
+bool SetString(HKEY key, const wchar_t* name, const std::wstring& value) {
+    return ::RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                            static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+}
+
+struct UninstallValues {
+    std::wstring path, displayName, publisher, command;
+};
+
+UninstallValues ValuesFor(const std::wstring& programCopy) {
+    return {programCopy, fw::LoadResString(IDS_GAME_TITLE), fw::LoadResString(IDS_PUBLISHER),
+            UninstallCommand(programCopy)};
+}
+
+// Written once, when this call creates the entry; an existing one is kept.
+void WriteUninstallEntry(const UninstallValues& values) {
+    fw::UniqueHKey uninstall;
+    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, 0, KEY_ALL_ACCESS | KEY_WOW64_64KEY,
+                        uninstall.put()) != ERROR_SUCCESS)
+        return;
+    fw::UniqueHKey entry;
+    DWORD disposition = 0;
+    if (::RegCreateKeyExW(uninstall.get(), kUninstallSubkey, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                          KEY_ALL_ACCESS | KEY_WOW64_64KEY, nullptr, entry.put(),
+                          &disposition) != ERROR_SUCCESS ||
+        disposition != REG_CREATED_NEW_KEY || !entry)
+        return;
+    SetString(entry.get(), L"Path", values.path);
+    SetString(entry.get(), L"DisplayName", values.displayName);
+    SetString(entry.get(), L"Publisher", values.publisher);
+    SetString(entry.get(), L"UninstallString", values.command);
+}
+
+void WriteProfileCopy(const UninstallValues& values) {
+    fw::WinApp* app = fw::WinApp::Current();
+    if (!app)
+        return;
+    if (app->GetProfileString(kProfileSection, L"Path", L"no find!") == values.path)
+        return;
+    app->WriteProfileString(kProfileSection, L"Path", values.path);
+    app->WriteProfileString(kProfileSection, L"DisplayName", values.displayName);
+    app->WriteProfileString(kProfileSection, L"Publisher", values.publisher);
+    app->WriteProfileString(kProfileSection, L"UninstallString", values.command);
+}
+
+// The copy is replaced when it has no version or an older one.
+void RefreshProgramCopy(const std::wstring& running, const std::wstring& copy) {
+    const std::wstring copyVersion = GetFileVersionString(copy);
+    const std::wstring runningVersion = GetFileVersionString(running);
+    if (CompareVersionTexts(copyVersion, runningVersion) < 0 ||
+        CompareVersionTexts(copyVersion, L"0") <= 0)
+        ::CopyFileW(running.c_str(), copy.c_str(), FALSE);
+}
+
+}  // namespace
+
+std::wstring UninstallCommand(const std::wstring& programCopy) {
+    // Quoted: a profile path with a space would otherwise start another program.
+    return L"\"" + programCopy + L"\" -u";
+}
+
+bool CreateShortcut(const std::wstring& arguments, const std::wstring& target,
+                    const std::wstring& folder, const std::wstring& linkName, bool withIcon) {
+    ComPtr<IShellLinkW> link;
+    if (FAILED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&link))))
+        return false;
+    ComPtr<IPersistFile> file;
+    if (FAILED(link.As(&file)))
+        return false;
+    link->SetPath(target.c_str());
+    link->SetArguments(arguments.c_str());
+    link->SetDescription(L"");
+    if (withIcon) {
+        const std::wstring icon = FolderOf(target) + L"\\res\\uninstall.ico";
+        link->SetIconLocation(icon.c_str(), 0);
+    }
+    link->SetShowCmd(SW_SHOWNORMAL);
+    const std::wstring linkPath = folder + L"\\" + linkName;
+    if (linkPath.size() >= MAX_PATH)
+        return false;  // would not fit the system's path limit; never cut it short
+    return SUCCEEDED(file->Save(linkPath.c_str(), TRUE));
+}
+
+void ExtractDefaults(std::wstring dataFolder) {
+    HMODULE module = ::GetModuleHandleW(nullptr);
+    const void* data = nullptr;
+    DWORD size = 0;
+    if (HRSRC found = ::FindResourceW(module, MAKEINTRESOURCEW(IDR_DEFAULTS_ZIP), L"ZIP")) {
+        if (HGLOBAL loaded = ::LoadResource(module, found)) {
+            data = ::LockResource(loaded);
+            size = ::SizeofResource(module, found);
+        }
+    }
+    ExtractDefaultsFrom(dataFolder, data, size);
+}
+
+void ExtractDefaultsFrom(const std::wstring& dataFolder, const void* data, std::size_t size) {
+    const std::wstring res = dataFolder + L"\\res";
+    wchar_t start[MAX_PATH] = {};
+    ReadSetting(L"Setting", L"start", L"-1", start);
+    if (std::wcstol(start, nullptr, 10) == 1001)
+        return;
+    CreateFolderIfMissing(res);
+
+    ZipArchivePtr archive(data ? ZipOpenMemory(data, size) : nullptr);
+    ZipSetBaseDir(archive.get(), res);
+    ZipEntry entry;
+    entry.index = 0;
+    ZipGetEntry(archive.get(), -1, &entry);
+    const int count = entry.index;
+    for (int i = 0; i < count; ++i) {
+        ZipEntry item;
+        ZipGetEntry(archive.get(), i, &item);
+        const std::wstring name = item.name;
+        // The user's own settings survive a new unpacking.
+        if (name == L"systemset.ini" && Exists(res + L"\\" + name))
+            continue;
+        ZipExtractEntry(archive.get(), i, name);
+    }
+    archive.reset();
+
+    const std::wstring leftover = res + L"\\data.zip";
+    if (Exists(leftover))
+        ::DeleteFileW(leftover.c_str());
+    WriteSetting(L"Setting", L"start", std::to_wstring(1001).c_str());
+}
+
+void FirstRunSetup() {
+    const std::wstring appData = AppDataFolder();
+    const std::wstring running = fw::ModulePath();
+
+    std::wstring data = appData + L"\\" + fw::LoadResString(IDS_DATA_OUTER);
+    CreateFolderIfMissing(data);
+    data += L"\\" + fw::LoadResString(IDS_DATA_INNER);
+    CreateFolderIfMissing(data);
+
+    ExtractDefaults(data);
+
+    const std::wstring copy = data + L"\\" + FileName(running);
+    const std::wstring title = fw::LoadResString(IDS_GAME_TITLE);
+    const std::wstring desktopName =
+        fw::LoadResString(IDS_PUBLISHER) + L"\u300a" + title + L"\u300b.lnk";
+    const std::wstring programName = title + L".lnk";
+    const std::wstring uninstallName = fw::LoadResString(IDS_UNINSTALL_LINK) + L".lnk";
+
+    const std::wstring desktop = SpecialFolder(CSIDL_DESKTOP);
+    if (!Exists(desktop + L"\\" + desktopName))
+        CreateShortcut(L"1", copy, desktop, desktopName, false);
+
+    const std::wstring programs = SpecialFolder(CSIDL_PROGRAMS);
+    const std::wstring publisherGroup = programs + L"\\" + fw::LoadResString(IDS_PUBLISHER_GROUP);
+    CreateFolderIfMissing(publisherGroup);
+    const std::wstring group = publisherGroup + L"\\" + title;
+    CreateFolderIfMissing(group);
+    CreateShortcut(L"1", copy, group, programName, false);
+    CreateShortcut(L"-u", copy, group, uninstallName, true);
+
+    const UninstallValues values = ValuesFor(copy);
+    WriteUninstallEntry(values);
+    WriteProfileCopy(values);
+    RefreshProgramCopy(running, copy);
+}

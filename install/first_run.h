@@ -1,0 +1,23 @@
+// The chores of every launcher start: data folder, default files, program
+// copy, shortcuts and the uninstall entry.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+void FirstRunSetup();
+
+// Unpacks the default files into dataFolder\res unless the settings say they
+// already were, then marks them unpacked.
+void ExtractDefaults(std::wstring dataFolder);
+// The same with the archive given as a block (the default files' resource
+// for ExtractDefaults); a block that is no archive extracts nothing.
+void ExtractDefaultsFrom(const std::wstring& dataFolder, const void* archive, std::size_t size);
+
+// Saves folder\linkName as a shell link to target; with an icon, the link
+// shows res\uninstall.ico beside the target. True when the link was saved.
+bool CreateShortcut(const std::wstring& arguments, const std::wstring& target,
+                    const std::wstring& folder, const std::wstring& linkName, bool withIcon);
+
+// The uninstall entry's command: the quoted program path, then " -u".
+std::wstring UninstallCommand(const std::wstring& programCopy);

@@ -1,0 +1,161 @@
+// zip_bench [MiB]: extraction throughput of one large deflated entry through
+// ZipExtractEntry, against a bare zlib inflate loop over the same bytes in the
+// same run. The extraction writes to a sink that only counts, so the figures
+// are the reader's own; the peak resident size shows it needs no memory that
+// grows with the entry.
+#include "tests/native/zip_memory_platform.h"
+#include "zip/zip_archive.h"
+
+#include <sys/resource.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Text-like data: words and numbers, about 3:1 under deflate.
+std::string MakeData(std::size_t size) {
+    static const char* const kWords[] = {"orvalia", "launcher", "zaro", "setting", "start",
+                                         "uninstall", "server", "game", "window", "frame"};
+    std::mt19937 rng(12345);
+    std::string s;
+    s.reserve(size + 32);
+    while (s.size() < size) {
+        const unsigned r = rng();
+        s += kWords[r % 10];
+        s += (r >> 8) % 7 == 0 ? "\n" : " ";
+        if ((r >> 12) % 5 == 0)
+            s += std::to_string(r % 100000);
+    }
+    s.resize(size);
+    return s;
+}
+
+std::string RawDeflate(const std::string& data) {
+    z_stream z{};
+    deflateInit2(&z, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&z, data.size()), '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    z.avail_in = static_cast<uInt>(data.size());
+    z.next_out = reinterpret_cast<Bytef*>(&out[0]);
+    z.avail_out = static_cast<uInt>(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
+void Put(std::string& s, std::uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+        s += static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+// One deflated entry "big.bin" in an archive.
+std::string MakeArchive(const std::string& data, const std::string& deflated) {
+    const std::uint32_t crc = static_cast<std::uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+    const std::string name = "big.bin";
+    std::string z;
+    const auto common = [&] {
+        Put(z, 20, 2), Put(z, 0, 2), Put(z, 8, 2), Put(z, 0x3C00, 2), Put(z, 0x5021, 2);
+        Put(z, crc, 4), Put(z, static_cast<std::uint32_t>(deflated.size()), 4);
+        Put(z, static_cast<std::uint32_t>(data.size()), 4), Put(z, static_cast<std::uint32_t>(name.size()), 2);
+        Put(z, 0, 2);
+    };
+    Put(z, 0x04034B50, 4);
+    common();
+    z += name;
+    z += deflated;
+    const auto directory = static_cast<std::uint32_t>(z.size());
+    Put(z, 0x02014B50, 4);
+    Put(z, 20, 2);
+    common();
+    Put(z, 0, 2), Put(z, 0, 2), Put(z, 0, 2), Put(z, 0x20, 4), Put(z, 0, 4);
+    z += name;
+    const auto directorySize = static_cast<std::uint32_t>(z.size()) - directory;
+    Put(z, 0x06054B50, 4);
+    Put(z, 0, 2), Put(z, 0, 2), Put(z, 1, 2), Put(z, 1, 2);
+    Put(z, directorySize, 4), Put(z, directory, 4), Put(z, 0, 2);
+    return z;
+}
+
+// The baseline: inflate into a 16 KiB buffer until the stream ends.
+std::uint64_t BareInflate(const std::string& deflated, std::vector<unsigned char>& out) {
+    z_stream z{};
+    inflateInit2(&z, -MAX_WBITS);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(deflated.data()));
+    z.avail_in = static_cast<uInt>(deflated.size());
+    std::uint64_t total = 0;
+    int err = Z_OK;
+    while (err == Z_OK) {
+        z.next_out = out.data();
+        z.avail_out = static_cast<uInt>(out.size());
+        err = inflate(&z, Z_NO_FLUSH);
+        total += out.size() - z.avail_out;
+    }
+    inflateEnd(&z);
+    return err == Z_STREAM_END ? total : 0;
+}
+
+long PeakRssKiB() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+double Seconds(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double>(b - a).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::size_t mib = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 50;
+    const std::string data = MakeData(mib << 20);
+    const std::string deflated = RawDeflate(data);
+    const std::string archive = MakeArchive(data, deflated);
+    std::vector<unsigned char> out(ZipReader::kChunk);
+    std::printf("entry: %zu MiB, deflated to %.1f MiB\n", mib, deflated.size() / 1048576.0);
+
+    ZipMemoryPlatform fs;
+    fs.keepData = false;
+    ZipArchivePtr zip(ZipOpenMemory(archive.data(), archive.size(), fs));
+    if (!zip) {
+        std::fprintf(stderr, "archive does not open\n");
+        return 1;
+    }
+    // Warm up both paths once, then take the best of several interleaved runs.
+    BareInflate(deflated, out);
+    ZipExtractEntry(zip.get(), 0, L"big.bin");
+    const long rssBefore = PeakRssKiB();
+    double bare = 1e9, extract = 1e9;
+    for (int run = 0; run < 5; ++run) {
+        auto t0 = Clock::now();
+        const std::uint64_t n = BareInflate(deflated, out);
+        auto t1 = Clock::now();
+        const ZipResult r = ZipExtractEntry(zip.get(), 0, L"big.bin");
+        auto t2 = Clock::now();
+        if (n != data.size() || r != ZIPRES_OK || fs.files.at(L"C:\\cwd\\big.bin").size != data.size()) {
+            std::fprintf(stderr, "run %d: inflate %llu bytes, extraction status 0x%x\n", run,
+                         static_cast<unsigned long long>(n), r);
+            return 1;
+        }
+        bare = std::min(bare, Seconds(t0, t1));
+        extract = std::min(extract, Seconds(t1, t2));
+    }
+    const double mb = data.size() / 1e6;
+    std::printf("bare inflate loop:   %8.1f MB/s\n", mb / bare);
+    std::printf("ZipExtractEntry:     %8.1f MB/s\n", mb / extract);
+    std::printf("ratio:               %8.3f (target >= 0.9)\n", bare / extract);
+    std::printf("peak RSS growth during the runs: %ld KiB\n", PeakRssKiB() - rssBefore);
+    return 0;
+}
