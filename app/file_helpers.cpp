@@ -45,12 +45,12 @@ std::wstring GetFileVersionString(std::wstring path) {
 }
 
 bool IsFolderEmpty(std::wstring path) {
-    // The pattern is path + "\*.*" in a classic 260-character buffer; a path
-    // too long for that cannot be listed, and unlistable folders count as
-    // empty rather than being cut into the name of another folder.
+    // The pattern is path + "\*.*" in a classic 260-character buffer. A path
+    // too long for it is never cut into another folder's name; it counts as
+    // not empty, because the uninstall deletes folders this calls empty.
     const std::wstring pattern = path + L"\\*.*";
     if (pattern.size() >= MAX_PATH)
-        return true;
+        return false;
     WIN32_FIND_DATAW entry;
     fw::UniqueFind search(::FindFirstFileW(pattern.c_str(), &entry));
     if (!search)

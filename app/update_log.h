@@ -15,7 +15,8 @@ std::wstring UpdateLogPath();
 std::wstring GetFileVersionString(std::wstring path);
 
 // True when the folder (no trailing backslash) holds nothing but "." and
-// "..", or cannot be listed.
+// "..", or cannot be listed (a missing folder). A path too long to list
+// counts as not empty.
 bool IsFolderEmpty(std::wstring path);
 
 // Appends the file's MD5 digest as 32 lowercase hex digits; 1 on success.

@@ -131,7 +131,7 @@ TEST(FolderEmpty, Table) {
         {root + L"\\withfile", false},
         {root + L"\\hidden", false},
         {root + L"\\missing", true},
-        {root + L"\\" + std::wstring(300, L'a'), true},
+        {root + L"\\" + std::wstring(300, L'a'), false},  // too long to list: kept, never deleted
     };
     for (const auto& c : cases)
         EXPECT_EQ(IsFolderEmpty(c.path), c.empty) << Narrow(c.path);
