@@ -68,6 +68,10 @@ ZipResult LoadEntry(ZipArchive& a, int index, ZipEntry& entry) {
     name.copy(entry.name, name.size());
     entry.name[name.size()] = L'\0';
     entry.attributes = ZipMapAttributes(h.versionMadeBy, h.externalAttributes);
+    // Some tools mark folders only by the trailing separator of the name.
+    const std::string& raw = r.CurrentName();
+    if (!raw.empty() && (raw.back() == '/' || raw.back() == '\\'))
+        entry.attributes |= kZipAttrDirectory;
     entry.compressedSize = h.compressedSize;
     entry.uncompressedSize = h.uncompressedSize;
     const ZipFileTime dos =

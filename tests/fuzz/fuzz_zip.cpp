@@ -16,12 +16,28 @@ void Check(bool ok) {
         std::abort();
 }
 
+// Judged on its own, not with the reader's checks: every part of the path
+// below the base, as Windows would resolve it (trailing dots and spaces
+// dropped), names a real child; no part is a step up or holds a drive colon.
 bool Inside(const std::wstring& path) {
     const std::wstring prefix = std::wstring(kBase) + L"\\";
     if (path == kBase)
         return true;
-    return path.compare(0, prefix.size(), prefix) == 0 &&
-           ZipIsSafeRelativePath(path.substr(prefix.size())) && ZipUtf16Length(path) <= kZipMaxPath;
+    if (path.compare(0, prefix.size(), prefix) != 0 || ZipUtf16Length(path) > kZipMaxPath)
+        return false;
+    for (std::size_t start = prefix.size(); start <= path.size();) {
+        std::size_t end = path.find(L'\\', start);
+        if (end == std::wstring::npos)
+            end = path.size();
+        const std::wstring part = path.substr(start, end - start);
+        std::wstring trimmed = part;
+        while (!trimmed.empty() && (trimmed.back() == L'.' || trimmed.back() == L' '))
+            trimmed.pop_back();
+        if (part.find(L':') != std::wstring::npos || (trimmed.empty() && part.find(L"..") != std::wstring::npos))
+            return false;
+        start = end + 1;
+    }
+    return true;
 }
 
 }  // namespace

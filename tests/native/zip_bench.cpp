@@ -7,10 +7,10 @@
 #include "zip/zip_archive.h"
 
 #include <sys/resource.h>
+#include <time.h>
 #include <zlib.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,8 +19,6 @@
 #include <vector>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // Text-like data: words and numbers, about 3:1 under deflate.
 std::string MakeData(std::size_t size) {
@@ -88,22 +86,27 @@ std::string MakeArchive(const std::string& data, const std::string& deflated) {
     return z;
 }
 
-// The baseline: inflate into a 16 KiB buffer until the stream ends.
-std::uint64_t BareInflate(const std::string& deflated, std::vector<unsigned char>& out) {
+// The baseline: inflate into a 16 KiB buffer until the stream ends; with
+// check set, also the CRC-32 every ZIP reader must compute.
+std::uint64_t BareInflate(const std::string& deflated, std::vector<unsigned char>& out, bool check) {
     z_stream z{};
     inflateInit2(&z, -MAX_WBITS);
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(deflated.data()));
     z.avail_in = static_cast<uInt>(deflated.size());
     std::uint64_t total = 0;
+    uLong crc = 0;
     int err = Z_OK;
     while (err == Z_OK) {
         z.next_out = out.data();
         z.avail_out = static_cast<uInt>(out.size());
         err = inflate(&z, Z_NO_FLUSH);
-        total += out.size() - z.avail_out;
+        const uInt produced = static_cast<uInt>(out.size()) - z.avail_out;
+        if (check)
+            crc = crc32(crc, out.data(), produced);
+        total += produced;
     }
     inflateEnd(&z);
-    return err == Z_STREAM_END ? total : 0;
+    return err == Z_STREAM_END && crc != 1 ? total : 0;
 }
 
 long PeakRssKiB() {
@@ -112,8 +115,11 @@ long PeakRssKiB() {
     return u.ru_maxrss;
 }
 
-double Seconds(Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double>(b - a).count();
+// CPU time of this thread: other work on the machine does not count.
+double CpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
 }  // namespace
@@ -133,29 +139,35 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "archive does not open\n");
         return 1;
     }
-    // Warm up both paths once, then take the best of several interleaved runs.
-    BareInflate(deflated, out);
+    // Warm up each path once, then take the best of several interleaved runs.
+    BareInflate(deflated, out, false);
     ZipExtractEntry(zip.get(), 0, L"big.bin");
     const long rssBefore = PeakRssKiB();
-    double bare = 1e9, extract = 1e9;
-    for (int run = 0; run < 5; ++run) {
-        auto t0 = Clock::now();
-        const std::uint64_t n = BareInflate(deflated, out);
-        auto t1 = Clock::now();
+    double bare = 1e9, checked = 1e9, extract = 1e9;
+    for (int run = 0; run < 7; ++run) {
+        const double t0 = CpuSeconds();
+        const std::uint64_t n = BareInflate(deflated, out, false);
+        const double t1 = CpuSeconds();
+        const std::uint64_t m = BareInflate(deflated, out, true);
+        const double t2 = CpuSeconds();
         const ZipResult r = ZipExtractEntry(zip.get(), 0, L"big.bin");
-        auto t2 = Clock::now();
-        if (n != data.size() || r != ZIPRES_OK || fs.files.at(L"C:\\cwd\\big.bin").size != data.size()) {
+        const double t3 = CpuSeconds();
+        if (n != data.size() || m != data.size() || r != ZIPRES_OK ||
+            fs.files.at(L"C:\\cwd\\big.bin").size != data.size()) {
             std::fprintf(stderr, "run %d: inflate %llu bytes, extraction status 0x%x\n", run,
                          static_cast<unsigned long long>(n), r);
             return 1;
         }
-        bare = std::min(bare, Seconds(t0, t1));
-        extract = std::min(extract, Seconds(t1, t2));
+        bare = std::min(bare, t1 - t0);
+        checked = std::min(checked, t2 - t1);
+        extract = std::min(extract, t3 - t2);
     }
-    const double mb = data.size() / 1e6;
-    std::printf("bare inflate loop:   %8.1f MB/s\n", mb / bare);
-    std::printf("ZipExtractEntry:     %8.1f MB/s\n", mb / extract);
-    std::printf("ratio:               %8.3f (target >= 0.9)\n", bare / extract);
+    const double mb = static_cast<double>(data.size()) / 1e6;
+    std::printf("bare inflate loop:          %8.1f MB/s\n", mb / bare);
+    std::printf("bare inflate loop + CRC-32: %8.1f MB/s\n", mb / checked);
+    std::printf("ZipExtractEntry:            %8.1f MB/s\n", mb / extract);
+    std::printf("ratio to bare inflate:      %8.3f (target >= 0.9)\n", bare / extract);
+    std::printf("ratio to inflate + CRC-32:  %8.3f\n", checked / extract);
     std::printf("peak RSS growth during the runs: %ld KiB\n", PeakRssKiB() - rssBefore);
     return 0;
 }

@@ -94,6 +94,8 @@ def python_archive():
         (info("unix-rw.txt", dt, system=3, attr=0o100644 << 16), b"read write\n", 0x20),
         (info("unixdir/", dt, system=3, attr=0o40755 << 16, method=zipfile.ZIP_STORED), None, 0x30),
         (info("dos-epoch.txt", (1980, 1, 1, 0, 0, 0)), b"1980\n", 0x20),
+        # A folder known only by its trailing separator (as jar tools write).
+        (info("bare-dir/", dt, attr=0, method=zipfile.ZIP_STORED), None, 0x10),
     ]
     with zipfile.ZipFile(os.path.join(OUT, name), "w") as z:
         for i, (zi, data, attributes) in enumerate(entries):
