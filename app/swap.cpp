@@ -1,5 +1,74 @@
 #include "app/swap.h"
 
-void RunSwapRole(const std::wstring&) {
-    // Not built yet: the process goes on as the launcher.
+#include "app/update_log.h"
+#include "framework/internet.h"
+#include "framework/strings.h"
+
+#include <windows.h>
+
+#include <cstdlib>
+
+namespace {
+
+const wchar_t kSeparator[] = L"=====================";
+
+// The updater that started us may still hold the target while it ends.
+constexpr DWORD kCopyRetryMs = 10000;
+constexpr DWORD kCopyRetryStepMs = 200;
+
+bool TargetBusy(DWORD error) {
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED ||
+           error == ERROR_LOCK_VIOLATION;
+}
+
+// CopyFileW over the target, retried while the target is in use; the last
+// error is left for the caller when it fails.
+bool CopyOverTarget(const std::wstring& source, const std::wstring& target) {
+    const DWORD start = ::GetTickCount();
+    for (;;) {
+        if (::CopyFileW(source.c_str(), target.c_str(), FALSE))
+            return true;
+        const DWORD error = ::GetLastError();
+        if (!TargetBusy(error) || ::GetTickCount() - start >= kCopyRetryMs) {
+            ::SetLastError(error);
+            return false;
+        }
+        ::Sleep(kCopyRetryStepMs);
+    }
+}
+
+[[noreturn]] void StartTargetAndExit(const std::wstring& target) {
+    SECURITY_ATTRIBUTES processAttributes{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    SECURITY_ATTRIBUTES threadAttributes{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION info{};
+    if (::CreateProcessW(target.c_str(), nullptr, &processAttributes, &threadAttributes, FALSE,
+                         CREATE_DEFAULT_ERROR_MODE, nullptr, nullptr, &startup, &info)) {
+        ::CloseHandle(info.hThread);
+        ::CloseHandle(info.hProcess);
+    }
+    std::exit(0);
+}
+
+}  // namespace
+
+void RunSwapRole(const std::wstring& target) {
+    try {
+        const std::wstring self = fw::ModulePath();
+        if (CopyOverTarget(self, target)) {
+            std::wstring digest;
+            GetFileMd5(target, digest);
+            WriteUpdateLog(L"Finish download,current file md5=" + digest);
+            WriteUpdateLog(L"Update success.Current Version:" + GetFileVersionString(target));
+            WriteUpdateLog(kSeparator);
+            StartTargetAndExit(target);
+        }
+        const DWORD error = ::GetLastError();
+        WriteUpdateLog(L"Update failure.Error Code:" + std::to_wstring(static_cast<long>(error)));
+        WriteUpdateLog(kSeparator);
+    } catch (const fw::Exception& e) {
+        WriteUpdateLog(L"Try Commond -d Exception");
+        WriteUpdateLog(e.GetErrorMessage(255));
+    }
 }

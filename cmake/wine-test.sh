@@ -12,14 +12,14 @@ build=${ORV_BUILD_DIR:-$(pwd)}
 template=${ORV_WINE_TEMPLATE:-$here/../build/wine-template}
 scratch=${ORV_WINE_SCRATCH:-$here/../build/wine-scratch}
 
-if [ ! -f "$template/.orv-template" ]; then
-  # Several tests may start at once: one builds, the others wait.
-  mkdir -p "$(dirname "$template")"
-  exec 9>"$template.lock"
-  flock 9
-  "$here/../tools/wine/make-template.sh" "$template" >&2 || exit 1
-  flock -u 9
-fi
+# Always asked (it returns at once when its stamp matches), so a template
+# made before the browser engine was built picks the engine up.
+# Several tests may start at once: one builds, the others wait.
+mkdir -p "$(dirname "$template")"
+exec 9>"$template.lock"
+flock 9
+"$here/../tools/wine/make-template.sh" "$template" >&2 || exit 1
+flock -u 9
 
 mkdir -p "$scratch"
 prefix=$(mktemp -d "$scratch/prefix.XXXXXX")

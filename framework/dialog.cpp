@@ -1,6 +1,7 @@
 #include "framework/dialog.h"
 
 #include "framework/app.h"
+#include "framework/placement.h"
 
 namespace fw {
 namespace {
@@ -28,7 +29,16 @@ INT_PTR CALLBACK Dialog::DialogProc(HWND hwnd, UINT message, WPARAM, LPARAM lPar
 BOOL Dialog::HandleInitDialog(HWND hwnd) {
     SubclassWindow(hwnd);
     DoDataExchange();
-    return OnInitDialog();
+    RECT before{};
+    ::GetWindowRect(hwnd, &before);
+    const BOOL result = OnInitDialog();
+    // A modal dialog that did not place itself is shown centred over its
+    // owner (over the work area when it has none).
+    RECT after{};
+    if (m_modal && m_hWnd == hwnd && ::GetWindowRect(hwnd, &after) && after.left == before.left &&
+        after.top == before.top && !(::GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_CHILD))
+        CenterWindow(hwnd);
+    return result;
 }
 
 bool Dialog::Create(UINT templateId, HWND parent) {

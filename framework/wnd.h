@@ -26,6 +26,10 @@ public:
     bool SubclassDlgItem(UINT id, HWND parent);
     HWND UnsubclassWindow();
 
+    // Called by SubclassWindow once the object holds the handle and before
+    // messages are routed to it (a control adjusts its styles here).
+    virtual void PreSubclassWindow() {}
+
     // Offered each queued message before it is translated and dispatched;
     // true when the message was handled and must not be dispatched.
     virtual BOOL PreTranslateMessage(MSG* msg);

@@ -49,3 +49,17 @@
 // Version of this build, also used by the version resource.
 #define ORV_VERSION_BINARY      1,0,1,0
 #define ORV_VERSION_TEXT        "1.0.1.0"
+
+// Skinned controls: message box and overlay
+#define IDC_MSGBOX_CLOSE                1001
+#define IDB_PNG_MENBAN_TEXEL            275
+#define IDB_PNG_MENBAN_FRAME1           276
+#define IDB_PNG_MENBAN_FRAME2           277
+#define IDB_PNG_MENBAN_FRAME3           278
+#define IDB_PNG_MENBAN_FRAME4           279
+#define IDB_PNG_MSGBOX_BACKGROUND       304
+#define IDB_PNG_MSGBOX_CANCEL_LIT       311
+#define IDB_PNG_MSGBOX_CANCEL           312
+#define IDB_PNG_MSGBOX_OK_LIT           313
+#define IDB_PNG_MSGBOX_OK               314
+#define IDB_PNG_MSGBOX_CLOSE            316

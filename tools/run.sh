@@ -10,13 +10,19 @@ root=$(pwd)
 bash tools/install-deps.sh
 cmake --preset win32 >/dev/null
 cmake --build --preset win32 --target OrvaliaLauncher
+# Wine has no HTML engine: the test build's stand-in browser engine
+# (tools/fakebrowser) is registered in the prefix by make-template.sh.
+if grep -q '^ORV_BUILD_TESTS:BOOL=ON' build/win32/CMakeCache.txt; then
+  cmake --build --preset win32 --target OrvBrowserEngine
+fi
 
 run=$root/build/run
 mkdir -p "$run"
 tools/wine/make-template.sh build/win32/wine-template
 # One lasting prefix for the person at the screen: settings, data folder and
 # shortcuts survive between runs.
-if [ ! -f "$run/prefix/.orv-template" ]; then
+# A changed template (say, the engine registered since) replaces it.
+if ! cmp -s build/win32/wine-template/.orv-template "$run/prefix/.orv-template"; then
   rm -rf "$run/prefix"
   cp -a build/win32/wine-template "$run/prefix"
 fi

@@ -5,3 +5,6 @@
 #define IDD_TEST_CHILD    9002
 #define IDC_TEST_EDIT     9101
 #define IDC_TEST_BUTTON   9102
+
+// Skinned controls: a "PNG" resource whose bytes do not decode.
+#define IDR_TEST_BAD_PNG  9401

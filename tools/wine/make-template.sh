@@ -8,6 +8,10 @@ dir=$(realpath -m "$1")
 here=$(cd "$(dirname "$0")" && pwd)
 stamp="$dir/.orv-template"
 sig="$(wine --version 2>/dev/null); $(sha1sum "$0" "$here/fonts.reg" | sha1sum)"
+# The template.d scripts' own inputs (such as the browser engine's DLL).
+for extra in "$here"/template.d/*.sh; do
+  [ -f "$extra" ] && sig="$sig; $(sha1sum < "$extra") $(bash "$extra" --signature "$dir")"
+done
 if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$sig" ]; then
   exit 0
 fi

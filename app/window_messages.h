@@ -1,0 +1,16 @@
+// Messages between the launcher's frame and the game process's window. Both
+// processes are this program, so one header keeps the numbers in step.
+#pragma once
+
+#include <windows.h>
+
+// Game window -> frame, sent once: wParam is the game window's handle.
+constexpr UINT WM_GAMEWND_READY = WM_USER + 2001;
+// Frame -> game window, posted: navigate to the command line's game URL again.
+constexpr UINT WM_GAMEWND_RELOAD = WM_USER + 2002;
+// Frame -> game window, sent: wParam 0 keeps the title strip free, any other
+// value covers the frame's whole client area.
+constexpr UINT WM_GAMEWND_RESIZE = WM_USER + 2003;
+
+// Height of the frame's title strip that the game window leaves free.
+constexpr int kFrameTitleStripHeight = 30;

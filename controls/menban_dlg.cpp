@@ -1,0 +1,124 @@
+#include "controls/menban_dlg.h"
+
+#include "controls/mem_dc.h"
+#include "controls/skin_layout.h"
+#include "controls/skin_text.h"
+#include "framework/strings.h"
+#include "resource.h"
+
+namespace controls {
+
+namespace {
+
+constexpr BYTE kWindowAlpha = 229;
+constexpr Gdiplus::ARGB kTextColor = 0xFFFFF5D3;
+
+}  // namespace
+
+CMenbanDlg::CMenbanDlg(HWND parent) : fw::Dialog(IDD_MENBAN, parent) {}
+
+CMenbanDlg::~CMenbanDlg() {
+    // The images go with the window object; the window must not paint with
+    // them afterwards.
+    if (m_hWnd)
+        DestroyWindow();
+}
+
+BOOL CMenbanDlg::OnInitDialog() {
+    m_texture = LoadPngImage(IDB_PNG_MENBAN_TEXEL);
+    m_frame1 = LoadPngImage(IDB_PNG_MENBAN_FRAME1);
+    m_frame2 = LoadPngImage(IDB_PNG_MENBAN_FRAME2);
+    m_frame3 = LoadPngImage(IDB_PNG_MENBAN_FRAME3);
+    m_frame4 = LoadPngImage(IDB_PNG_MENBAN_FRAME4);
+    m_currentFrame = m_frame1.get();
+    m_frameCounter = 1;
+    ::SetWindowLongPtrW(m_hWnd, GWL_EXSTYLE, ::GetWindowLongPtrW(m_hWnd, GWL_EXSTYLE) | WS_EX_LAYERED);
+    ::SetLayeredWindowAttributes(m_hWnd, 0, kWindowAlpha, LWA_ALPHA);
+    return TRUE;
+}
+
+UINT CMenbanDlg::CurrentFrameId() const {
+    if (!m_currentFrame)
+        return 0;
+    if (m_currentFrame == m_frame1.get())
+        return IDB_PNG_MENBAN_FRAME1;
+    if (m_currentFrame == m_frame2.get())
+        return IDB_PNG_MENBAN_FRAME2;
+    if (m_currentFrame == m_frame3.get())
+        return IDB_PNG_MENBAN_FRAME3;
+    return IDB_PNG_MENBAN_FRAME4;
+}
+
+RECT CMenbanDlg::IconRect() const {
+    RECT client{};
+    ::GetClientRect(m_hWnd, &client);
+    const int imageWidth = m_currentFrame ? static_cast<int>(m_currentFrame->Width()) : 0;
+    const int imageHeight = m_currentFrame ? static_cast<int>(m_currentFrame->Height()) : 0;
+    const IntRect icon = OverlayIconRect(client.right, client.bottom, imageWidth, imageHeight);
+    return {icon.left, icon.top, icon.right, icon.bottom};
+}
+
+void CMenbanDlg::Draw(HDC dc, int width, int height) {
+    const RECT client{0, 0, width, height};
+    ::FillRect(dc, &client, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+    Gdiplus::Graphics graphics(dc);
+    if (m_texture && m_texture->Width() > 0) {
+        Gdiplus::TextureBrush texture(m_texture->get(), Gdiplus::WrapModeTile);
+        texture.TranslateTransform(0, 0);
+        graphics.FillRectangle(&texture, 0, 0, width, height);
+    }
+    if (m_currentFrame) {
+        const IntRect icon = OverlayIconRect(width, height, static_cast<int>(m_currentFrame->Width()),
+                                             static_cast<int>(m_currentFrame->Height()));
+        DrawImageAt(graphics, m_currentFrame, icon.left, icon.top);
+    }
+    const auto font = CreateSkinFont(L"arial", 14, Gdiplus::FontStyleRegular);
+    TextStyle style;
+    style.alignment = Gdiplus::StringAlignmentCenter;
+    style.trimming = Gdiplus::StringTrimmingEllipsisWord;
+    style.color = kTextColor;
+    const FloatBox box = OverlayTextBox(width, height);
+    DrawSkinText(graphics, fw::LoadResString(IDS_CLEARING_CACHE, ResourceModule()), font.get(),
+                 Gdiplus::RectF(box.x, box.y, box.width, box.height), style);
+}
+
+void CMenbanDlg::OnPaint() {
+    PAINTSTRUCT paint{};
+    HDC dc = ::BeginPaint(m_hWnd, &paint);
+    RECT client{};
+    ::GetClientRect(m_hWnd, &client);
+    {
+        BufferDc buffer(dc, client.right, client.bottom);
+        Draw(buffer.get(), client.right, client.bottom);
+        ::BitBlt(dc, 0, 0, client.right, client.bottom, buffer.get(), 0, 0, SRCCOPY);
+    }
+    ::EndPaint(m_hWnd, &paint);
+}
+
+void CMenbanDlg::OnTimer(UINT_PTR id) {
+    if (id != kMenbanTimerId)
+        return;
+    const PngImage* frames[kOverlayFrameCount] = {m_frame1.get(), m_frame2.get(), m_frame3.get(), m_frame4.get()};
+    m_currentFrame = frames[OverlayFrameForCounter(m_frameCounter) - 1];
+    const RECT icon = IconRect();
+    ::InvalidateRect(m_hWnd, &icon, TRUE);
+    ::UpdateWindow(m_hWnd);
+    ++m_frameCounter;
+}
+
+LRESULT CMenbanDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_ERASEBKGND:
+        return TRUE;
+    case WM_PAINT:
+        OnPaint();
+        return 0;
+    case WM_TIMER:
+        OnTimer(wParam);
+        return 0;
+    default:
+        return fw::Dialog::WindowProc(message, wParam, lParam);
+    }
+}
+
+}  // namespace controls

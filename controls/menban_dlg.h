@@ -1,0 +1,48 @@
+// The translucent busy cover the frame lays over itself while the browser
+// cache is cleared: dark surface, animated icon, fixed text.
+#pragma once
+
+#include <windows.h>
+
+#include "controls/png_image.h"
+#include "framework/dialog.h"
+
+#include <cstdint>
+
+namespace controls {
+
+// The animation timer the overlay's user starts on the overlay window.
+constexpr UINT_PTR kMenbanTimerId = 5000;
+constexpr UINT kMenbanTimerPeriod = 200;
+
+class CMenbanDlg : public fw::Dialog {
+public:
+    // Created modeless from its template with the frame as parent:
+    // `Create(IDD_MENBAN, frame)`.
+    explicit CMenbanDlg(HWND parent = nullptr);
+    ~CMenbanDlg() override;
+
+    // Resource id of the frame shown now (0 before initialisation).
+    UINT CurrentFrameId() const;
+    // Where the icon is drawn in the client area now.
+    RECT IconRect() const;
+
+protected:
+    BOOL OnInitDialog() override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    void OnPaint();
+    void OnTimer(UINT_PTR id);
+    void Draw(HDC dc, int width, int height);
+
+    PngImagePtr m_texture;
+    PngImagePtr m_frame1;
+    PngImagePtr m_frame2;
+    PngImagePtr m_frame3;
+    PngImagePtr m_frame4;
+    const PngImage* m_currentFrame = nullptr;
+    std::int32_t m_frameCounter = 0;
+};
+
+}  // namespace controls

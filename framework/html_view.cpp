@@ -1,0 +1,485 @@
+#include "framework/html_view.h"
+
+#include <exdispid.h>
+#include <ocidl.h>
+#include <olectl.h>
+
+#include <atomic>
+
+using Microsoft::WRL::ComPtr;
+
+namespace fw {
+namespace {
+
+constexpr wchar_t kViewClass[] = L"OrvHtmlView";
+
+// {8856F961-340A-11D0-A96B-00C04FD705A2}
+constexpr CLSID kClsidWebBrowser = {0x8856F961, 0x340A, 0x11D0, {0xA9, 0x6B, 0x00, 0xC0, 0x4F, 0xD7, 0x05, 0xA2}};
+// {34A715A0-6587-11D0-924A-0020AFC7AC4D}
+constexpr IID kDiidWebBrowserEvents2 = {0x34A715A0, 0x6587, 0x11D0, {0x92, 0x4A, 0x00, 0x20, 0xAF, 0xC7, 0xAC, 0x4D}};
+
+void RegisterViewClass(HINSTANCE instance) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
+    if (::GetClassInfoExW(instance, kViewClass, &wc))
+        return;
+    wc.cbSize = sizeof(wc);
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = ::DefWindowProcW;
+    wc.hInstance = instance;
+    wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    wc.lpszClassName = kViewClass;
+    ::RegisterClassExW(&wc);
+}
+
+// Event arguments arrive as variants, often by reference; anything that is
+// not convertible to text reads as empty.
+std::wstring VariantText(const VARIANT& value) {
+    VARIANT copy;
+    ::VariantInit(&copy);
+    std::wstring text;
+    if (SUCCEEDED(::VariantCopyInd(&copy, const_cast<VARIANT*>(&value))) &&
+        SUCCEEDED(::VariantChangeType(&copy, &copy, 0, VT_BSTR)) && copy.bstrVal)
+        text.assign(copy.bstrVal, ::SysStringLen(copy.bstrVal));
+    ::VariantClear(&copy);
+    return text;
+}
+
+DWORD VariantNumber(const VARIANT& value) {
+    VARIANT copy;
+    ::VariantInit(&copy);
+    DWORD number = 0;
+    if (SUCCEEDED(::VariantCopyInd(&copy, const_cast<VARIANT*>(&value))) &&
+        SUCCEEDED(::VariantChangeType(&copy, &copy, 0, VT_I4)))
+        number = static_cast<DWORD>(copy.lVal);
+    ::VariantClear(&copy);
+    return number;
+}
+
+// A by-reference boolean out-argument (the events' Cancel), or null.
+VARIANT_BOOL* BoolOut(const VARIANT& value) {
+    return value.vt == (VT_BYREF | VT_BOOL) ? value.pboolVal : nullptr;
+}
+
+void WriteCancel(const VARIANT& value, bool cancel) {
+    if (VARIANT_BOOL* out = BoolOut(value))
+        *out = cancel ? VARIANT_TRUE : VARIANT_FALSE;
+}
+
+bool ReadCancel(const VARIANT& value) {
+    const VARIANT_BOOL* in = BoolOut(value);
+    return in && *in != VARIANT_FALSE;
+}
+
+}  // namespace
+
+// The client site of the browser: its window, its in-place frame and the
+// ambient properties. The browser holds references to it; the view detaches
+// itself before it goes, so late calls find no view and do nothing.
+class HtmlView::Site final : public IOleClientSite,
+                             public IOleInPlaceSite,
+                             public IOleInPlaceFrame,
+                             public IDispatch {
+public:
+    explicit Site(HtmlView* view) : m_view(view) {}
+    void Detach() { m_view = nullptr; }
+
+    // IUnknown
+    STDMETHODIMP QueryInterface(REFIID riid, void** object) override {
+        if (!object)
+            return E_POINTER;
+        *object = nullptr;
+        if (riid == IID_IUnknown || riid == IID_IOleClientSite)
+            *object = static_cast<IOleClientSite*>(this);
+        else if (riid == IID_IOleWindow || riid == IID_IOleInPlaceSite)
+            *object = static_cast<IOleInPlaceSite*>(this);
+        else if (riid == IID_IOleInPlaceUIWindow || riid == IID_IOleInPlaceFrame)
+            *object = static_cast<IOleInPlaceFrame*>(this);
+        else if (riid == IID_IDispatch)
+            *object = static_cast<IDispatch*>(this);
+        else
+            return E_NOINTERFACE;
+        AddRef();
+        return S_OK;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
+    STDMETHODIMP_(ULONG) Release() override {
+        const ULONG left = --m_refs;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+
+    // IOleClientSite
+    STDMETHODIMP SaveObject() override { return E_NOTIMPL; }
+    STDMETHODIMP GetMoniker(DWORD, DWORD, IMoniker** moniker) override {
+        if (moniker)
+            *moniker = nullptr;
+        return E_NOTIMPL;
+    }
+    STDMETHODIMP GetContainer(IOleContainer** container) override {
+        if (container)
+            *container = nullptr;
+        return E_NOINTERFACE;
+    }
+    STDMETHODIMP ShowObject() override { return S_OK; }
+    STDMETHODIMP OnShowWindow(BOOL) override { return S_OK; }
+    STDMETHODIMP RequestNewObjectLayout() override { return E_NOTIMPL; }
+
+    // IOleWindow (shared by the site and the frame)
+    STDMETHODIMP GetWindow(HWND* hwnd) override {
+        if (!hwnd)
+            return E_POINTER;
+        *hwnd = m_view ? m_view->m_hWnd : nullptr;
+        return *hwnd ? S_OK : E_FAIL;
+    }
+    STDMETHODIMP ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
+
+    // IOleInPlaceSite
+    STDMETHODIMP CanInPlaceActivate() override { return m_view ? S_OK : S_FALSE; }
+    STDMETHODIMP OnInPlaceActivate() override { return S_OK; }
+    STDMETHODIMP OnUIActivate() override { return S_OK; }
+    STDMETHODIMP GetWindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWindow** document, RECT* position,
+                                  RECT* clip, OLEINPLACEFRAMEINFO* info) override {
+        if (!frame || !document || !position || !clip || !info)
+            return E_POINTER;
+        *frame = nullptr;
+        *document = nullptr;
+        if (!m_view || !m_view->m_hWnd)
+            return E_FAIL;
+        *frame = static_cast<IOleInPlaceFrame*>(this);
+        AddRef();
+        ::GetClientRect(m_view->m_hWnd, position);
+        *clip = *position;
+        info->fMDIApp = FALSE;
+        info->hwndFrame = ::GetAncestor(m_view->m_hWnd, GA_ROOT);
+        info->haccel = nullptr;
+        info->cAccelEntries = 0;
+        return S_OK;
+    }
+    STDMETHODIMP Scroll(SIZE) override { return E_NOTIMPL; }
+    STDMETHODIMP OnUIDeactivate(BOOL) override { return S_OK; }
+    STDMETHODIMP OnInPlaceDeactivate() override { return S_OK; }
+    STDMETHODIMP DiscardUndoState() override { return S_OK; }
+    STDMETHODIMP DeactivateAndUndo() override { return S_OK; }
+    STDMETHODIMP OnPosRectChange(const RECT*) override {
+        // The view decides the size: put the browser back into it.
+        if (m_view)
+            m_view->FitBrowser();
+        return S_OK;
+    }
+
+    // IOleInPlaceUIWindow / IOleInPlaceFrame: no menus, tool space or status.
+    STDMETHODIMP GetBorder(RECT*) override { return INPLACE_E_NOTOOLSPACE; }
+    STDMETHODIMP RequestBorderSpace(const BORDERWIDTHS*) override { return INPLACE_E_NOTOOLSPACE; }
+    STDMETHODIMP SetBorderSpace(const BORDERWIDTHS*) override { return OLE_E_INVALIDRECT; }
+    STDMETHODIMP SetActiveObject(IOleInPlaceActiveObject*, LPCOLESTR) override { return S_OK; }
+    STDMETHODIMP InsertMenus(HMENU, OLEMENUGROUPWIDTHS*) override { return E_NOTIMPL; }
+    STDMETHODIMP SetMenu(HMENU, HOLEMENU, HWND) override { return S_OK; }
+    STDMETHODIMP RemoveMenus(HMENU) override { return E_NOTIMPL; }
+    STDMETHODIMP SetStatusText(LPCOLESTR) override { return S_OK; }
+    STDMETHODIMP EnableModeless(BOOL) override { return S_OK; }
+    STDMETHODIMP TranslateAccelerator(MSG*, WORD) override { return S_FALSE; }
+
+    // IDispatch: the ambient properties.
+    STDMETHODIMP GetTypeInfoCount(UINT* count) override {
+        if (count)
+            *count = 0;
+        return S_OK;
+    }
+    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS*, VARIANT* result, EXCEPINFO*,
+                        UINT*) override {
+        if (!m_view || !result)
+            return DISP_E_MEMBERNOTFOUND;
+        ::VariantInit(result);
+        if (m_view->OnAmbientProperty(id, result))
+            return S_OK;
+        ::VariantClear(result);
+        return DISP_E_MEMBERNOTFOUND;
+    }
+
+private:
+    ~Site() = default;
+
+    std::atomic<ULONG> m_refs{1};
+    HtmlView* m_view;
+};
+
+// DWebBrowserEvents2 of the browser, handed to the view's virtual operations.
+class HtmlView::BrowserEvents final : public IDispatch {
+public:
+    explicit BrowserEvents(HtmlView* view) : m_view(view) {}
+    void Detach() { m_view = nullptr; }
+
+    STDMETHODIMP QueryInterface(REFIID riid, void** object) override {
+        if (!object)
+            return E_POINTER;
+        *object = nullptr;
+        if (riid != IID_IUnknown && riid != IID_IDispatch && riid != kDiidWebBrowserEvents2)
+            return E_NOINTERFACE;
+        *object = static_cast<IDispatch*>(this);
+        AddRef();
+        return S_OK;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
+    STDMETHODIMP_(ULONG) Release() override {
+        const ULONG left = --m_refs;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+    STDMETHODIMP GetTypeInfoCount(UINT* count) override {
+        if (count)
+            *count = 0;
+        return S_OK;
+    }
+    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+
+    STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*,
+                        UINT*) override {
+        if (!m_view)
+            return S_OK;
+        // Arguments come last-first; a call with too few is ignored.
+        const UINT count = params ? params->cArgs : 0;
+        auto arg = [&](UINT fromEnd) -> const VARIANT& { return params->rgvarg[count - 1 - fromEnd]; };
+        switch (id) {
+        case DISPID_BEFORENAVIGATE2:
+            if (count >= 7) {
+                bool cancel = ReadCancel(arg(6));
+                m_view->OnBeforeNavigate2(VariantText(arg(1)), VariantNumber(arg(2)), VariantText(arg(3)),
+                                          VariantText(arg(5)), &cancel);
+                WriteCancel(arg(6), cancel);
+            }
+            break;
+        case DISPID_NEWWINDOW2:
+            if (count >= 2 && arg(0).vt == (VT_BYREF | VT_DISPATCH)) {
+                bool cancel = ReadCancel(arg(1));
+                m_view->OnNewWindow2(arg(0).ppdispVal, &cancel);
+                WriteCancel(arg(1), cancel);
+            }
+            break;
+        case DISPID_DOCUMENTCOMPLETE:
+            if (count >= 2)
+                m_view->OnDocumentComplete(VariantText(arg(1)));
+            break;
+        case DISPID_ONQUIT:
+            m_view->OnQuit();
+            break;
+        case DISPID_NAVIGATEERROR:
+            if (count >= 5) {
+                bool cancel = ReadCancel(arg(4));
+                m_view->OnNavigateError(VariantText(arg(1)), VariantText(arg(2)), VariantNumber(arg(3)), &cancel);
+                WriteCancel(arg(4), cancel);
+            }
+            break;
+        default:
+            break;
+        }
+        return S_OK;
+    }
+
+private:
+    ~BrowserEvents() = default;
+
+    std::atomic<ULONG> m_refs{1};
+    HtmlView* m_view;
+};
+
+HtmlView::HtmlView() = default;
+
+HtmlView::~HtmlView() {
+    if (m_hWnd)
+        DestroyWindow();
+    DestroyBrowser();
+}
+
+BOOL HtmlView::PreCreateWindow(CREATESTRUCTW&) {
+    return TRUE;
+}
+
+bool HtmlView::Create(const wchar_t* className, const wchar_t* windowName, DWORD style, const RECT& rect,
+                      HWND parent, UINT id) {
+    if (m_hWnd)
+        return false;
+    HINSTANCE instance = ::GetModuleHandleW(nullptr);
+    RegisterViewClass(instance);
+    CREATESTRUCTW cs{};
+    cs.lpszClass = className ? className : kViewClass;
+    cs.lpszName = windowName;
+    cs.style = style;
+    cs.x = rect.left;
+    cs.y = rect.top;
+    cs.cx = rect.right - rect.left;
+    cs.cy = rect.bottom - rect.top;
+    cs.hwndParent = parent;
+    cs.hMenu = reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id));
+    cs.hInstance = instance;
+    if (!PreCreateWindow(cs))
+        return false;
+    HWND hwnd = ::CreateWindowExW(cs.dwExStyle, cs.lpszClass, cs.lpszName, cs.style, cs.x, cs.y, cs.cx, cs.cy,
+                                  cs.hwndParent, cs.hMenu, cs.hInstance, nullptr);
+    if (!hwnd)
+        return false;
+    SubclassWindow(hwnd);
+    CreateBrowser();
+    return true;
+}
+
+void HtmlView::CreateBrowser() {
+    ComPtr<IOleObject> object;
+    if (FAILED(::CoCreateInstance(kClsidWebBrowser, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&object))))
+        return;
+    m_site.Attach(new Site(this));
+    // The browser reads its ambient properties from the site from the start.
+    object->SetClientSite(m_site.Get());
+    ComPtr<IPersistStreamInit> persist;
+    if (SUCCEEDED(object.As(&persist)))
+        persist->InitNew();
+    object->SetHostNames(L"MyWebBrowser", nullptr);
+
+    ComPtr<IWebBrowser2> browser;
+    object.As(&browser);
+    ComPtr<IConnectionPointContainer> container;
+    ComPtr<IConnectionPoint> point;
+    if (SUCCEEDED(object.As(&container)) &&
+        SUCCEEDED(container->FindConnectionPoint(kDiidWebBrowserEvents2, &point))) {
+        m_events.Attach(new BrowserEvents(this));
+        if (FAILED(point->Advise(m_events.Get(), &m_eventsCookie)))
+            m_eventsCookie = 0;
+    }
+    m_oleObject = object;
+    m_browser = browser;
+
+    RECT client{};
+    ::GetClientRect(m_hWnd, &client);
+    object->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, m_site.Get(), 0, m_hWnd, &client);
+}
+
+void HtmlView::DestroyBrowser() {
+    if (m_events) {
+        if (m_eventsCookie && m_oleObject) {
+            ComPtr<IConnectionPointContainer> container;
+            ComPtr<IConnectionPoint> point;
+            if (SUCCEEDED(m_oleObject.As(&container)) &&
+                SUCCEEDED(container->FindConnectionPoint(kDiidWebBrowserEvents2, &point)))
+                point->Unadvise(m_eventsCookie);
+        }
+        m_eventsCookie = 0;
+        m_events->Detach();
+        m_events.Reset();
+    }
+    if (m_oleObject) {
+        ComPtr<IOleInPlaceObject> inPlace;
+        if (SUCCEEDED(m_oleObject.As(&inPlace)))
+            inPlace->InPlaceDeactivate();
+        m_oleObject->Close(OLECLOSE_NOSAVE);
+        m_oleObject->SetClientSite(nullptr);
+    }
+    if (m_site) {
+        m_site->Detach();
+        m_site.Reset();
+    }
+    m_browser.Reset();
+    m_oleObject.Reset();
+}
+
+void HtmlView::Navigate(const std::wstring& url) {
+    if (!m_browser)
+        return;
+    BSTR text = ::SysAllocStringLen(url.data(), static_cast<UINT>(url.size()));
+    if (!text)
+        return;
+    VARIANT flags;
+    ::VariantInit(&flags);
+    flags.vt = VT_I4;
+    flags.lVal = 0;
+    VARIANT empty;
+    ::VariantInit(&empty);
+    m_browser->Navigate(text, &flags, &empty, &empty, &empty);
+    ::SysFreeString(text);
+}
+
+ComPtr<IDispatch> HtmlView::GetHtmlDocument() const {
+    ComPtr<IDispatch> document;
+    if (m_browser)
+        m_browser->get_Document(&document);
+    return document;
+}
+
+BOOL HtmlView::PreTranslateMessage(MSG* msg) {
+    if (msg->message < WM_KEYFIRST || msg->message > WM_KEYLAST || !m_oleObject)
+        return FALSE;
+    ComPtr<IOleInPlaceActiveObject> active;
+    if (FAILED(m_oleObject.As(&active)))
+        return FALSE;
+    return active->TranslateAccelerator(msg) == S_OK ? TRUE : FALSE;
+}
+
+bool HtmlView::OnAmbientProperty(DISPID id, VARIANT* result) {
+    switch (id) {
+    case DISPID_AMBIENT_USERMODE:
+        result->vt = VT_BOOL;
+        result->boolVal = VARIANT_TRUE;
+        return true;
+    case DISPID_AMBIENT_UIDEAD:
+    case DISPID_AMBIENT_SHOWHATCHING:
+    case DISPID_AMBIENT_SHOWGRABHANDLES:
+        result->vt = VT_BOOL;
+        result->boolVal = VARIANT_FALSE;
+        return true;
+    default:
+        return false;
+    }
+}
+
+void HtmlView::FitBrowser() {
+    if (!m_oleObject || !m_hWnd)
+        return;
+    RECT client{};
+    ::GetClientRect(m_hWnd, &client);
+    ComPtr<IOleInPlaceObject> inPlace;
+    if (SUCCEEDED(m_oleObject.As(&inPlace)))
+        inPlace->SetObjectRects(&client, &client);
+}
+
+void HtmlView::FocusBrowser() {
+    if (!m_oleObject)
+        return;
+    ComPtr<IOleInPlaceObject> inPlace;
+    HWND browserWindow = nullptr;
+    if (SUCCEEDED(m_oleObject.As(&inPlace)) && SUCCEEDED(inPlace->GetWindow(&browserWindow)) && browserWindow)
+        ::SetFocus(browserWindow);
+}
+
+void HtmlView::OnPaint() {
+    PAINTSTRUCT paint;
+    HDC dc = ::BeginPaint(m_hWnd, &paint);
+    if (dc)
+        OnDraw(dc);
+    ::EndPaint(m_hWnd, &paint);
+}
+
+LRESULT HtmlView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_SIZE:
+        FitBrowser();
+        return Default(message, wParam, lParam);
+    case WM_PAINT:
+        OnPaint();
+        return 0;
+    case WM_SETFOCUS:
+        FocusBrowser();
+        return 0;
+    case WM_DESTROY:
+        DestroyBrowser();
+        return Default(message, wParam, lParam);
+    default:
+        return Wnd::WindowProc(message, wParam, lParam);
+    }
+}
+
+}  // namespace fw

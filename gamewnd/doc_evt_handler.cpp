@@ -1,0 +1,137 @@
+#include "gamewnd/doc_evt_handler.h"
+
+#include "gamewnd/click_log.h"
+
+#include <mshtml.h>
+#include <wrl/client.h>
+
+#include <string>
+
+using Microsoft::WRL::ComPtr;
+
+namespace {
+
+constexpr DISPID kDispidOnClick = -600;
+
+// {3050F32D-98B5-11CF-BB82-00AA00BDCE0B}
+constexpr IID kIidHtmlEventObj = {0x3050F32D, 0x98B5, 0x11CF, {0xBB, 0x82, 0x00, 0xAA, 0x00, 0xBD, 0xCE, 0x0B}};
+
+// A BSTR out-parameter that frees itself.
+class Bstr {
+public:
+    Bstr() = default;
+    Bstr(const wchar_t* text) : m_value(::SysAllocString(text)) {}
+    Bstr(const Bstr&) = delete;
+    Bstr& operator=(const Bstr&) = delete;
+    ~Bstr() { ::SysFreeString(m_value); }
+    BSTR* put() {
+        ::SysFreeString(m_value);
+        m_value = nullptr;
+        return &m_value;
+    }
+    BSTR get() const { return m_value; }
+    std::wstring text() const { return m_value ? std::wstring(m_value, ::SysStringLen(m_value)) : std::wstring(); }
+
+private:
+    BSTR m_value = nullptr;
+};
+
+// The attribute's text; false when there is none (an absent attribute reads
+// as VT_NULL and does not convert).
+bool ReadAttributeText(IHTMLElement* element, const wchar_t* name, std::wstring* text) {
+    Bstr attribute(name);
+    VARIANT value;
+    ::VariantInit(&value);
+    if (!attribute.get() || FAILED(element->getAttribute(attribute.get(), 0, &value)))
+        return false;
+    bool ok = false;
+    if (SUCCEEDED(::VariantChangeType(&value, &value, 0, VT_BSTR)) && value.vt == VT_BSTR) {
+        text->assign(value.bstrVal ? value.bstrVal : L"", value.bstrVal ? ::SysStringLen(value.bstrVal) : 0);
+        ok = true;
+    }
+    ::VariantClear(&value);
+    return ok;
+}
+
+}  // namespace
+
+STDMETHODIMP SDocEvtHandler::QueryInterface(REFIID riid, void** object) {
+    if (!object)
+        return E_POINTER;
+    *object = nullptr;
+    if (riid != IID_IUnknown && riid != IID_IDispatch && riid != kDiidHtmlElementEvents2 &&
+        riid != kDiidHtmlDocumentEvents2)
+        return E_NOINTERFACE;
+    *object = static_cast<IDispatch*>(this);
+    AddRef();
+    return S_OK;
+}
+
+STDMETHODIMP_(ULONG) SDocEvtHandler::AddRef() {
+    return ++m_refs;
+}
+
+STDMETHODIMP_(ULONG) SDocEvtHandler::Release() {
+    const ULONG left = --m_refs;
+    if (left == 0)
+        delete this;
+    return left;
+}
+
+STDMETHODIMP SDocEvtHandler::GetTypeInfoCount(UINT* count) {
+    if (count)
+        *count = 0;
+    return S_OK;
+}
+
+STDMETHODIMP SDocEvtHandler::GetTypeInfo(UINT, LCID, ITypeInfo**) {
+    return E_NOTIMPL;
+}
+
+STDMETHODIMP SDocEvtHandler::GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) {
+    return E_NOTIMPL;
+}
+
+STDMETHODIMP SDocEvtHandler::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*,
+                                    UINT*) {
+    if (id != kDispidOnClick)
+        return DISP_E_MEMBERNOTFOUND;
+    // The result stays empty: the click is never cancelled.
+    if (!params || params->cArgs < 1)
+        return S_OK;
+    const VARIANT& argument = params->rgvarg[params->cArgs - 1];
+    IDispatch* eventObject = nullptr;
+    if (argument.vt == VT_DISPATCH)
+        eventObject = argument.pdispVal;
+    else if (argument.vt == (VT_BYREF | VT_DISPATCH) && argument.ppdispVal)
+        eventObject = *argument.ppdispVal;
+    OnDocumentClick(eventObject);
+    return S_OK;
+}
+
+void SDocEvtHandler::OnDocumentClick(IDispatch* eventObject) {
+    if (!eventObject)
+        return;
+    ComPtr<IHTMLEventObj> event;
+    if (FAILED(eventObject->QueryInterface(kIidHtmlEventObj, reinterpret_cast<void**>(event.GetAddressOf()))) ||
+        !event)
+        return;
+    ComPtr<IHTMLElement> element;
+    if (FAILED(event->get_srcElement(&element)))
+        return;
+    while (element) {
+        Bstr tagName;
+        if (FAILED(element->get_tagName(tagName.put())))
+            return;
+        if (IsLinkTag(tagName.text())) {
+            std::wstring href;
+            if (ReadAttributeText(element.Get(), L"href", &href))
+                ::OutputDebugStringW(ClickLogLine(href).c_str());
+            return;
+        }
+        ComPtr<IHTMLElement> parent;
+        if (FAILED(element->get_parentElement(&parent)))
+            return;
+        element = parent;
+    }
+}

@@ -1,0 +1,116 @@
+#include "gamewnd/my_html_view.h"
+
+#include <mshtmdid.h>
+#include <ocidl.h>
+
+using Microsoft::WRL::ComPtr;
+
+namespace {
+
+// The page may show pictures, video and background sounds, and keeps its
+// scripts and controls: the game runs on them. The same as the browser's
+// own defaults, stated rather than left to chance.
+constexpr LONG kDownloadControl = DLCTL_DLIMAGES | DLCTL_VIDEOS | DLCTL_BGSOUNDS;
+
+ComPtr<IConnectionPoint> DocumentEventsPoint(IDispatch* document) {
+    ComPtr<IConnectionPointContainer> container;
+    ComPtr<IConnectionPoint> point;
+    if (document && SUCCEEDED(document->QueryInterface(IID_PPV_ARGS(&container))) && container)
+        container->FindConnectionPoint(kDiidHtmlDocumentEvents2, &point);
+    return point;
+}
+
+}  // namespace
+
+CMyHtmlView::CMyHtmlView() {
+    m_eventSink.Attach(new SDocEvtHandler());
+}
+
+CMyHtmlView::~CMyHtmlView() {
+    // The browser goes first, so no completed document arrives while the
+    // sink is taken down.
+    if (m_hWnd)
+        DestroyWindow();
+    DestroyBrowser();
+    DisconnectDocumentEvents();
+    m_document.Reset();
+    m_eventSink.Reset();
+}
+
+BOOL CMyHtmlView::PreCreateWindow(CREATESTRUCTW& cs) {
+    cs.style |= WS_CLIPCHILDREN;
+    return fw::HtmlView::PreCreateWindow(cs);
+}
+
+BOOL CMyHtmlView::PreTranslateMessage(MSG* msg) {
+    // The page never sees a right-button press.
+    if (msg->message == WM_RBUTTONDOWN || msg->message == WM_RBUTTONDBLCLK)
+        return TRUE;
+    return fw::HtmlView::PreTranslateMessage(msg);
+}
+
+bool CMyHtmlView::OnAmbientProperty(DISPID id, VARIANT* result) {
+    if (id == DISPID_AMBIENT_DLCONTROL) {
+        result->vt = VT_I4;
+        result->lVal = kDownloadControl;
+        return true;
+    }
+    return fw::HtmlView::OnAmbientProperty(id, result);
+}
+
+void CMyHtmlView::OnDraw(HDC dc) {
+    fw::HtmlView::OnDraw(dc);
+}
+
+void CMyHtmlView::OnBeforeNavigate2(const std::wstring& url, DWORD flags, const std::wstring& targetFrame,
+                                    const std::wstring& headers, bool* cancel) {
+    fw::HtmlView::OnBeforeNavigate2(url, flags, targetFrame, headers, cancel);
+}
+
+void CMyHtmlView::OnNewWindow2(IDispatch** newBrowser, bool* cancel) {
+    fw::HtmlView::OnNewWindow2(newBrowser, cancel);
+}
+
+void CMyHtmlView::OnDocumentComplete(const std::wstring& url) {
+    ConnectDocumentEvents();
+    fw::HtmlView::OnDocumentComplete(url);
+}
+
+void CMyHtmlView::OnQuit() {
+    fw::HtmlView::OnQuit();
+}
+
+void CMyHtmlView::OnNavigateError(const std::wstring& url, const std::wstring& frame, DWORD statusCode,
+                                  bool* cancel) {
+    fw::HtmlView::OnNavigateError(url, frame, statusCode, cancel);
+}
+
+void CMyHtmlView::ConnectDocumentEvents() {
+    if (m_sinkCookie != 0)
+        DisconnectDocumentEvents();
+    m_document = GetHtmlDocument();
+    ComPtr<IConnectionPoint> point = DocumentEventsPoint(m_document.Get());
+    if (!point)
+        return;
+    ComPtr<IUnknown> sink;
+    m_eventSink.As(&sink);
+    if (FAILED(point->Advise(sink.Get(), &m_sinkCookie)))
+        m_sinkCookie = 0;
+}
+
+void CMyHtmlView::DisconnectDocumentEvents() {
+    if (m_sinkCookie == 0)
+        return;
+    if (ComPtr<IConnectionPoint> point = DocumentEventsPoint(m_document.Get()))
+        point->Unadvise(m_sinkCookie);
+    m_sinkCookie = 0;
+}
+
+LRESULT CMyHtmlView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_CONTEXTMENU:
+        return 0;  // no menu, and the request goes no further up
+    default:
+        return fw::HtmlView::WindowProc(message, wParam, lParam);
+    }
+}

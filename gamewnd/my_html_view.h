@@ -1,0 +1,38 @@
+// The game page view: the HTML view without right clicks or context menus,
+// owned by the game window, with a click sink on each completed document.
+#pragma once
+
+#include "framework/html_view.h"
+#include "gamewnd/doc_evt_handler.h"
+
+#include <wrl/client.h>
+
+class CMyHtmlView : public fw::HtmlView {
+public:
+    CMyHtmlView();
+    ~CMyHtmlView() override;
+
+    BOOL PreTranslateMessage(MSG* msg) override;
+
+protected:
+    BOOL PreCreateWindow(CREATESTRUCTW& cs) override;
+    bool OnAmbientProperty(DISPID id, VARIANT* result) override;
+    void PostNcDestroy() override {}  // the game window owns the view
+    void OnDraw(HDC dc) override;
+    void OnBeforeNavigate2(const std::wstring& url, DWORD flags, const std::wstring& targetFrame,
+                           const std::wstring& headers, bool* cancel) override;
+    void OnNewWindow2(IDispatch** newBrowser, bool* cancel) override;
+    void OnDocumentComplete(const std::wstring& url) override;
+    void OnQuit() override;
+    void OnNavigateError(const std::wstring& url, const std::wstring& frame, DWORD statusCode,
+                         bool* cancel) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    void ConnectDocumentEvents();
+    void DisconnectDocumentEvents();
+
+    Microsoft::WRL::ComPtr<SDocEvtHandler> m_eventSink;
+    DWORD m_sinkCookie = 0;
+    Microsoft::WRL::ComPtr<IDispatch> m_document;
+};

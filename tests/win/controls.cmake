@@ -1,0 +1,14 @@
+# Skin gallery: renders each skinned window to PNG under the build's
+# test-output/skin and checks the pixels that matter (tools/skin/screenshots.sh).
+add_executable(skin_gallery ${CMAKE_CURRENT_LIST_DIR}/skin_gallery.cpp
+               ${CMAKE_CURRENT_LIST_DIR}/support/skin_support.cpp ${ORV_RC})
+target_link_libraries(skin_gallery PRIVATE orv_win)
+target_link_options(skin_gallery PRIVATE ${ORV_STATIC_LINK})
+target_include_directories(skin_gallery PRIVATE ${CMAKE_CURRENT_LIST_DIR}
+  ${CMAKE_SOURCE_DIR}/res ${CMAKE_BINARY_DIR}/generated)
+add_dependencies(skin_gallery orv_defaults_zip)
+set_source_files_properties(${ORV_RC} TARGET_DIRECTORY skin_gallery PROPERTIES
+  OBJECT_DEPENDS "${ORV_RC_DEPS};${CMAKE_BINARY_DIR}/generated/build_config.h;${CMAKE_BINARY_DIR}/generated/launcher.manifest;${ORV_RC_EXTRA_DEPS}")
+add_test(NAME controls.skin_gallery
+         COMMAND skin_gallery "Z:${CMAKE_BINARY_DIR}/test-output/skin")
+set_tests_properties(controls.skin_gallery PROPERTIES LABELS windows TIMEOUT 180)

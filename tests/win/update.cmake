@@ -1,0 +1,37 @@
+# Self-update tests. They talk to the platform simulator, so they live in a
+# program of their own whose every run (test listing included) gets a fresh
+# simulator from with-sim.sh in front of the usual Wine wrapper.
+file(GLOB ORV_UPDATE_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/update/*_test.cpp)
+add_executable(orv_update_tests ${ORV_UPDATE_TESTS}
+  ${CMAKE_CURRENT_SOURCE_DIR}/update/sim_client.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/support/test_support.cpp
+  ${ORV_RC})
+target_link_libraries(orv_update_tests PRIVATE orv_win GTest::gtest_main ws2_32)
+target_link_options(orv_update_tests PRIVATE ${ORV_STATIC_LINK})
+target_include_directories(orv_update_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}
+  ${CMAKE_SOURCE_DIR}/res ${CMAKE_BINARY_DIR}/generated)
+add_dependencies(orv_update_tests OrvaliaLauncher)
+
+# Stands in for a launcher that runs the check: RunUpdateCheck against the
+# base given on its command line.
+add_executable(orv_update_host ${CMAKE_CURRENT_SOURCE_DIR}/update/update_host.cpp ${ORV_RC})
+target_link_libraries(orv_update_host PRIVATE orv_win)
+target_link_options(orv_update_host PRIVATE ${ORV_STATIC_LINK} -municode)
+target_include_directories(orv_update_host PRIVATE ${CMAKE_SOURCE_DIR}/res ${CMAKE_BINARY_DIR}/generated)
+add_dependencies(orv_update_host OrvaliaLauncher)
+add_dependencies(orv_update_tests orv_update_host)
+
+target_compile_definitions(orv_update_tests PRIVATE
+  ORV_LAUNCHER_EXE=L"Z:$<TARGET_FILE:OrvaliaLauncher>"
+  ORV_LAUNCHER_EXE_UNIX="$<TARGET_FILE:OrvaliaLauncher>"
+  ORV_UPDATE_HOST_EXE=L"Z:$<TARGET_FILE:orv_update_host>")
+
+set_target_properties(orv_update_tests PROPERTIES CROSSCOMPILING_EMULATOR
+  "${CMAKE_CURRENT_SOURCE_DIR}/with-sim.sh;-;${CMAKE_BINARY_DIR}/wine-run")
+gtest_discover_tests(orv_update_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+  PROPERTIES LABELS windows TIMEOUT 180)
+
+# The download benchmark's Windows side (tools/bench-update-download.sh).
+add_executable(orv_update_bench ${CMAKE_CURRENT_SOURCE_DIR}/update/update_bench.cpp)
+target_link_libraries(orv_update_bench PRIVATE orv_win)
+target_link_options(orv_update_bench PRIVATE ${ORV_STATIC_LINK} -municode)

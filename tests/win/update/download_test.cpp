@@ -1,0 +1,197 @@
+// The download of an announced update: the byte count decides the hand-over,
+// and the log shows how far it got.
+#include "update/sim_client.h"
+
+#include "app/settings.h"
+#include "app/update_log.h"
+#include "support/test_support.h"
+#include "update/updater.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+using namespace testing_support;
+
+namespace {
+
+std::string Lines(const std::vector<std::wstring>& texts) {
+    std::string out;
+    for (const auto& t : texts)
+        out += "  [" + Narrow(t) + "]\n";
+    return out;
+}
+
+// Records the hand-over instead of ending the test program.
+class RecordingUpdater : public CUpdater {
+public:
+    RecordingUpdater() : CUpdater(L"\\q5orvtmp.exe") {}
+    void StartSwap(const std::wstring& program, const std::wstring& target) override {
+        swapped = true;
+        swapProgram = program;
+        swapTarget = target;
+    }
+    bool swapped = false;
+    std::wstring swapProgram, swapTarget;
+};
+
+// 5000 bytes (not a whole number of transfer buffers), zeros included.
+std::string Body() {
+    std::string body;
+    for (int i = 0; i < 5000; ++i)
+        body += static_cast<char>((i * 7 + i / 256) & 0xFF);
+    return body;
+}
+
+std::wstring Md5Of(const std::string& bytes) {
+    const std::wstring path = MakeScratchFolder(L"md5") + L"\\body";
+    WriteFileBytes(path, bytes);
+    std::wstring digest;
+    GetFileMd5(path, digest);
+    return digest;
+}
+
+class UpdateDownload : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (sim::Port() == 0)
+            GTEST_SKIP() << "needs the simulator (run through with-sim.sh)";
+        ASSERT_TRUE(MakeFolders(GetDataFolder() + L"res"));
+        updatelog::Remove();
+    }
+    std::wstring Url() const { return sim::Base() + L"/download/q5orv.exe"; }
+    void Serve(const std::string& extra) {
+        ASSERT_TRUE(sim::Configure("{\"downloads\": {\"q5orv.exe\": {\"body_b64\": " +
+                                   sim::Json(sim::Base64(Body())) + extra + "}}}"));
+    }
+    std::vector<std::wstring> Head(long length) const {
+        return {L"ExcuUpdate,URL=" + Url(), L"Http QueryInfoStatusCode:200",
+                L"Content length:" + std::to_wstring(length)};
+    }
+};
+
+TEST_F(UpdateDownload, ExactLengthHandsOverWithTheDigest) {
+    Serve("");
+    RecordingUpdater updater;
+    updater.DownloadUpdate(Url());
+
+    ASSERT_TRUE(updater.swapped);
+    EXPECT_EQ(updater.swapProgram, updater.m_tempExePath);
+    EXPECT_EQ(updater.swapTarget, GetDataFolder() + L"orv_update_tests.exe");
+    EXPECT_TRUE(ReadFileBytes(updater.m_tempExePath) == Body());
+    auto expected = Head(5000);
+    expected.push_back(L"Finish download,file size=5000");
+    expected.push_back(L"Finish download,file md5=" + Md5Of(Body()));
+    EXPECT_EQ(updatelog::Texts(), expected) << Lines(updatelog::Texts());
+}
+
+// A body that does not match the announced length, however it comes about:
+// no hand-over and nothing logged after the length.
+TEST_F(UpdateDownload, WrongLengthDoesNotHandOver) {
+    struct Case {
+        const char* name;
+        std::string extra;
+        long announced;
+        std::size_t written;
+    };
+    const Case cases[] = {
+        {"one byte more announced", R"(, "content_length": "+1")", 5001, 5000},
+        {"connection cut one byte early", R"(, "truncate": 4999)", 5000, 4999},
+        {"one byte fewer announced", R"(, "content_length": "-1")", 4999, 5000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        updatelog::Remove();
+        Serve(c.extra);
+        RecordingUpdater updater;
+        updater.DownloadUpdate(Url());
+        EXPECT_FALSE(updater.swapped);
+        EXPECT_EQ(updatelog::Texts(), Head(c.announced)) << Lines(updatelog::Texts());
+        const std::string got = ReadFileBytes(updater.m_tempExePath);
+        EXPECT_EQ(got.size(), c.written);
+        EXPECT_TRUE(got == Body().substr(0, c.written));
+    }
+}
+
+TEST_F(UpdateDownload, MissingLengthWritesNothing) {
+    Serve(R"(, "content_length": "absent")");
+    RecordingUpdater updater;
+    updater.DownloadUpdate(Url());
+    EXPECT_FALSE(updater.swapped);
+    auto expected = Head(0);
+    expected.push_back(L"ERROR!Before download dwFileSize == dwToatlSize,exit");
+    EXPECT_EQ(updatelog::Texts(), expected) << Lines(updatelog::Texts());
+    EXPECT_EQ(ReadFileBytes(updater.m_tempExePath), "");
+}
+
+TEST_F(UpdateDownload, ErrorStatusLogsOnlyTheStatus) {
+    for (int status : {400, 404, 503}) {
+        SCOPED_TRACE(status);
+        updatelog::Remove();
+        Serve(", \"status\": " + std::to_string(status));
+        RecordingUpdater updater;
+        updater.DownloadUpdate(Url());
+        EXPECT_FALSE(updater.swapped);
+        const std::vector<std::wstring> expected = {L"ExcuUpdate,URL=" + Url(),
+                                                    L"Http QueryInfoStatusCode:" + std::to_wstring(status)};
+        EXPECT_EQ(updatelog::Texts(), expected) << Lines(updatelog::Texts());
+        EXPECT_FALSE(FileExists(updater.m_tempExePath));
+    }
+}
+
+// A leftover the check could not delete: the body goes after it, and the sum
+// of both decides.
+TEST_F(UpdateDownload, LeftoverFileCountsTowardsTheLength) {
+    struct Case {
+        const char* name;
+        std::size_t leftover;
+        std::string extra;
+        long announced;
+        bool handOver;
+    };
+    const Case cases[] = {
+        {"leftover of the announced length", 5000, "", 5000, false},
+        {"shorter leftover, sum matches", 1000, R"(, "content_length": "+1000")", 6000, true},
+        {"shorter leftover, sum too large", 1000, "", 5000, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        updatelog::Remove();
+        Serve(c.extra);
+        RecordingUpdater updater;
+        const std::string leftover(c.leftover, 'L');
+        ASSERT_TRUE(WriteFileBytes(updater.m_tempExePath, leftover));
+        updater.DownloadUpdate(Url());
+
+        EXPECT_EQ(updater.swapped, c.handOver);
+        auto expected = Head(c.announced);
+        if (c.leftover == static_cast<std::size_t>(c.announced)) {
+            expected.push_back(L"ERROR!Before download dwFileSize == dwToatlSize,exit");
+            EXPECT_TRUE(ReadFileBytes(updater.m_tempExePath) == leftover);
+        } else {
+            EXPECT_TRUE(ReadFileBytes(updater.m_tempExePath) == leftover + Body());
+        }
+        if (c.handOver) {
+            expected.push_back(L"Finish download,file size=" + std::to_wstring(c.announced));
+            expected.push_back(L"Finish download,file md5=" + Md5Of(leftover + Body()));
+        }
+        EXPECT_EQ(updatelog::Texts(), expected) << Lines(updatelog::Texts());
+    }
+}
+
+TEST_F(UpdateDownload, UnreachableServerLogsTheException) {
+    RecordingUpdater updater;
+    const std::wstring url = L"http://127.0.0.1:" + std::to_wstring(sim::ClosedPort()) + L"/q5orv.exe";
+    updater.DownloadUpdate(url);
+    EXPECT_FALSE(updater.swapped);
+    const auto texts = updatelog::Texts();
+    ASSERT_EQ(texts.size(), 3u) << Lines(texts);
+    EXPECT_EQ(texts[0], L"ExcuUpdate,URL=" + url);
+    EXPECT_EQ(texts[1], L"Try Download File Exception");
+    EXPECT_FALSE(texts[2].empty());
+}
+
+}  // namespace

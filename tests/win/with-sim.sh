@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# with-sim.sh CONFIG.json|- COMMAND [ARGS...]
+#
+# Runs COMMAND with a platform simulator (tools/platform-sim) of its own:
+# started on a free port of 127.0.0.1 with the configuration given ("-" for
+# the defaults), stopped when COMMAND ends, fails or is killed. COMMAND sees
+#   ORV_SIM_PORT  the port
+#   ORV_SIM_BASE  http://127.0.0.1:PORT
+#   ORV_SIM_LOG   the request log ("METHOD TARGET" lines; Linux path, so Z:
+#                 plus the path with backslashes from inside Wine)
+# Wine passes these on to Windows programs. The ctest side uses it as the
+# emulator of the "Sim*" gtest suites (tests/win/with-sim.cmake).
+#
+# ORV_SIM_TIMEOUT (seconds, default 170) bounds COMMAND, so that the
+# simulator and Wine are shut down by their traps before ctest's own
+# time-out would kill the lot.
+set -u
+if [ $# -lt 2 ]; then
+  echo "usage: with-sim.sh CONFIG.json|- COMMAND [ARGS...]" >&2
+  exit 2
+fi
+here=$(cd "$(dirname "$0")" && pwd)
+server=$here/../../tools/platform-sim/platform_sim.py
+config=$1
+shift
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/orv-sim.XXXXXX")
+args=(--port 0 --port-file "$work/port" --log "$work/requests.log")
+if [ "$config" != - ]; then args+=(--config "$config"); fi
+
+# A child of this script (not detached): if the whole tree is killed, the
+# simulator goes with it.
+/usr/bin/python3 "$server" "${args[@]}" >"$work/stdout" 2>"$work/stderr" </dev/null &
+sim=$!
+
+stop_sim() {
+  if kill -0 "$sim" 2>/dev/null; then
+    kill -TERM "$sim" 2>/dev/null
+    for _ in $(seq 50); do kill -0 "$sim" 2>/dev/null || break; sleep 0.1; done
+    kill -KILL "$sim" 2>/dev/null
+  fi
+  wait "$sim" 2>/dev/null
+}
+cleanup() {
+  stop_sim
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM HUP
+
+for _ in $(seq 100); do
+  [ -s "$work/port" ] && break
+  if ! kill -0 "$sim" 2>/dev/null; then
+    echo "with-sim.sh: the simulator did not start:" >&2
+    cat "$work/stderr" >&2
+    exit 1
+  fi
+  sleep 0.1
+done
+if [ ! -s "$work/port" ]; then
+  echo "with-sim.sh: the simulator gave no port within 10 s" >&2
+  exit 1
+fi
+
+export ORV_SIM_PORT
+ORV_SIM_PORT=$(cat "$work/port")
+export ORV_SIM_BASE=http://127.0.0.1:$ORV_SIM_PORT
+export ORV_SIM_LOG=$work/requests.log
+
+# In the background with a wait, so that a signal to this script is acted on
+# at once (bash runs traps only between foreground commands); timeout passes
+# it on to the command's whole process group.
+timeout -k 10 "${ORV_SIM_TIMEOUT:-170}" "$@" &
+child=$!
+trap 'kill -TERM "$child" 2>/dev/null; wait "$child"; exit 130' INT TERM HUP
+wait "$child"
+rc=$?
+if [ "$rc" != 0 ] && [ -s "$work/requests.log" ]; then
+  echo "with-sim.sh: requests the simulator saw:" >&2
+  cat "$work/requests.log" >&2
+fi
+exit "$rc"

@@ -1,0 +1,34 @@
+// The updater's rules that need no Windows API: what a version reply means,
+// when a download is complete, and the texts it builds. Tested natively.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The request address: base + "/" + path + version, the version unescaped.
+std::wstring VersionCheckUrl(const std::wstring& base, const std::wstring& path,
+                             const std::wstring& version);
+
+// A reply announces an update when it has 6 characters or more and its
+// leading decimal number is not negative; the whole reply is then the
+// download address.
+bool ReplyAnnouncesUpdate(const std::wstring& reply);
+
+// Leading white space, a sign and decimal digits, as the C library reads a
+// 32-bit long: no digits give 0, values beyond the range saturate.
+long LeadingNumber(const std::wstring& text);
+
+// The download is accepted only when the bytes already in the file and the
+// bytes received add up to exactly the announced length.
+bool DownloadComplete(std::uint64_t existing, std::uint64_t received, long announced);
+
+// The update log is started afresh when it grows beyond 10 MiB.
+constexpr std::uint64_t kUpdateLogLimit = 10485760;
+inline bool UpdateLogTooLarge(std::uint64_t size) { return size > kUpdateLogLimit; }
+
+// The swap role's command line: no program path in front, the target
+// unquoted even when it holds spaces.
+std::wstring SwapCommandLine(const std::wstring& target);
+
+// The text after the last backslash (or slash) of a path.
+std::wstring FileNameOfPath(const std::wstring& path);

@@ -1,0 +1,1 @@
+target_sources(orv_win PRIVATE ${CMAKE_CURRENT_LIST_DIR}/updater.cpp)
