@@ -6,6 +6,7 @@
 # ORV_WINE_TEMPLATE  template prefix (tools/wine/make-template.sh makes it)
 # ORV_WINE_SCRATCH   where the per-test copies go
 # ORV_KEEP_PREFIX=1  keeps the copy for a look afterwards
+# ORV_SHARED_DISPLAY=1  runs on the caller's $DISPLAY instead of a private one
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 build=${ORV_BUILD_DIR:-$(pwd)}
@@ -20,6 +21,7 @@ exec 9>"$template.lock"
 flock 9
 "$here/../tools/wine/make-template.sh" "$template" >&2 || exit 1
 flock -u 9
+exec 9>&-
 
 mkdir -p "$scratch"
 prefix=$(mktemp -d "$scratch/prefix.XXXXXX")
@@ -46,13 +48,34 @@ for entry in "$template/drive_c/windows"/*; do
   fi
 done
 
+# ORV_WINE_LANG runs the test in another locale (for example zh_CN.UTF-8 for
+# the Chinese ANSI code page); the template above keeps the caller's.
+if [ -n "${ORV_WINE_LANG:-}" ]; then export LANG="$ORV_WINE_LANG"; unset LC_ALL; fi
 export WINEPREFIX="$prefix" WINEARCH=win32 WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${ORV_WINEDLLOVERRIDES:-"mscoree=;mshtml=;winemenubuilder.exe=d"}
 export ORV_WINEPREFIX="$prefix"
 
+# Each test gets an X display of its own, so tests that move the mouse, type
+# or read the screen cannot disturb each other when ctest runs them at once.
+xvfb_pid=
+if [ "${ORV_SHARED_DISPLAY:-0}" != 1 ] && command -v Xvfb >/dev/null 2>&1; then
+  display_file=$(mktemp "$scratch/display.XXXXXX")
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" \
+      >/dev/null 2>&1 </dev/null &
+  xvfb_pid=$!
+  for _ in $(seq 200); do [ -s "$display_file" ] && break; sleep 0.05; done
+  if [ -s "$display_file" ]; then
+    export DISPLAY=":$(head -n 1 "$display_file")"
+  else
+    echo "wine-test.sh: no private X display, using ${DISPLAY:-none}" >&2
+  fi
+  rm -f "$display_file"
+fi
+
 cleanup() {
   wineserver -k >/dev/null 2>&1
   wineserver -w >/dev/null 2>&1
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; fi
   if [ "${ORV_KEEP_PREFIX:-0}" != 1 ]; then rm -rf "$prefix"; else echo "prefix kept: $prefix" >&2; fi
 }
 trap cleanup EXIT

@@ -12,3 +12,16 @@ set_source_files_properties(${ORV_RC} TARGET_DIRECTORY skin_gallery PROPERTIES
 add_test(NAME controls.skin_gallery
          COMMAND skin_gallery "Z:${CMAKE_BINARY_DIR}/test-output/skin")
 set_tests_properties(controls.skin_gallery PROPERTIES LABELS windows TIMEOUT 180)
+
+# Tests of the skinned controls that drive the mouse pointer and read the
+# screen: their own program. Each test has an X display of its own (see
+# cmake/wine-test.sh), so they may run beside others.
+add_executable(orv_controls_ui_tests ${CMAKE_CURRENT_LIST_DIR}/controls/widgets_test.cpp
+               ${CMAKE_CURRENT_LIST_DIR}/support/skin_support.cpp ${ORV_RC})
+target_link_libraries(orv_controls_ui_tests PRIVATE orv_win GTest::gtest_main)
+target_link_options(orv_controls_ui_tests PRIVATE ${ORV_STATIC_LINK})
+target_include_directories(orv_controls_ui_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}
+  ${CMAKE_SOURCE_DIR}/res ${CMAKE_BINARY_DIR}/generated)
+add_dependencies(orv_controls_ui_tests orv_defaults_zip)
+gtest_discover_tests(orv_controls_ui_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+  PROPERTIES LABELS windows TIMEOUT 180)

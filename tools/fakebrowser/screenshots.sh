@@ -6,6 +6,8 @@
 # BUILD_DIR/screenshots/login.png and game.png (with the host's event lines
 # next to them in *.log).
 set -euo pipefail
+# The screenshot is taken of this display: the browser must be on it.
+export ORV_SHARED_DISPLAY=1
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(realpath -m "${1:-$root/build/win32}")
 cd "$root"
