@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# benchmarks.sh: builds what is needed and runs the three benchmarks, each
+# printing its own figures and ratio. Benchmarks, not tests: the numbers depend
+# on the machine and on what else it is doing.
+#   ZIP extraction against a bare zlib inflate loop (native, no sanitizers)
+#   update download against curl (loopback, under Wine)
+#   game process start to WM_GAMEWND_READY against a minimal child program
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+cmake --preset native >/dev/null
+cmake --build --preset native --target zip_bench
+echo "== ZIP extraction"
+build/native/tests/native/zip_bench
+
+cmake --preset win32 >/dev/null
+cmake --build --preset win32 --target orv_update_bench orv_win_tests
+echo "== update download"
+tools/bench-update-download.sh build/win32
+
+echo "== game window start"
+cd build/win32
+./wine-run tests/win/orv_win_tests.exe --gtest_filter='GameWindowBenchmark.*' | grep -E "ratio|OK|FAILED"
