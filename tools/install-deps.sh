@@ -23,5 +23,9 @@ if [ ${#need[@]} -gt 0 ]; then
   apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null
 fi
 
-# The static zlib for the Windows builds is built from Debian's zlib sources by
-# the CMake build itself (see cmake/), so nothing more is needed here.
+# The game page's click log test runs Wine in a Chinese locale (ANSI code
+# page 936); Wine falls back to 1252 when glibc lacks the locale.
+if ! locale -a 2>/dev/null | grep -qix 'zh_CN.utf8'; then
+  have locales || { apt-get update -qq; DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends locales >/dev/null; }
+  localedef -i zh_CN -f UTF-8 zh_CN.UTF-8
+fi

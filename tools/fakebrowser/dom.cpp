@@ -48,7 +48,29 @@ STDMETHODIMP_(ULONG) Element::Release() {
     return left;
 }
 
-STDMETHODIMP Element::get_tagName(BSTR* p) { return ReturnBstr(Upper(Widen(m_node->tag)), p); }
+namespace {
+
+// Tags the engine knows read in upper case, as a browser reports HTML
+// elements; any other tag keeps the case the page wrote ("aA" stays "aA").
+bool IsKnownTag(const std::string& tag) {
+    static const char* const kKnown[] = {
+        "a", "b", "body", "br", "button", "div", "em", "form", "h1", "h2", "h3", "head", "hr",
+        "html", "i", "iframe", "frame", "img", "input", "label", "li", "meta", "ol", "option",
+        "p", "pre", "script", "select", "small", "span", "strong", "style", "table", "td",
+        "textarea", "th", "title", "tr", "u", "ul"};
+    for (const char* known : kKnown)
+        if (tag == known)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+STDMETHODIMP Element::get_tagName(BSTR* p) {
+    if (m_node->written.empty() || IsKnownTag(m_node->tag))
+        return ReturnBstr(Upper(Widen(m_node->tag)), p);
+    return ReturnBstr(Widen(m_node->written), p);
+}
 
 STDMETHODIMP Element::getAttribute(BSTR name, LONG flags, VARIANT* value) {
     if (!value || !name) return E_POINTER;

@@ -131,7 +131,9 @@ private:
     void StartTag() {
         ++m_pos;
         auto node = std::make_unique<Node>();
+        const size_t nameStart = m_pos;
         node->tag = Name();
+        node->written = m_s.substr(nameStart, m_pos - nameStart);
         for (;;) {
             SkipSpace();
             if (m_pos >= m_s.size()) break;

@@ -11,6 +11,7 @@ namespace orvfb {
 
 struct Node {
     std::string tag;   // lower case; empty for a text node
+    std::string written;  // the tag name as the page wrote it
     std::string text;  // text nodes: UTF-8, entities decoded, spaces kept
     std::vector<std::pair<std::string, std::string>> attrs;  // names lower case
     Node* parent = nullptr;
