@@ -10,7 +10,6 @@
 
 #include <exdispid.h>
 #include <urlmon.h>
-#include <winsock2.h>
 
 #include <gtest/gtest.h>
 
@@ -20,8 +19,7 @@
 using Microsoft::WRL::ComPtr;
 using testing_support::EngineHost;
 using testing_support::PumpUntil;
-using testing_support::SimBase;
-using testing_support::SimRequestTargets;
+namespace sim = testing_support::sim;
 
 namespace {
 
@@ -29,7 +27,7 @@ const std::wstring kLoginPath = L"/guest/c/?gid=hyorv";
 const char kGamePrefix[] = "/play_gamecode/";
 
 bool AnyTargetContains(const std::string& text) {
-    auto targets = SimRequestTargets();
+    auto targets = sim::Targets();
     return std::any_of(targets.begin(), targets.end(),
                        [&](const std::string& t) { return t.find(text) != std::string::npos; });
 }
@@ -43,21 +41,6 @@ std::vector<DISPID> NavigationEvents(const EngineHost& host, size_t from = 0) {
             ids.push_back(id);
     }
     return ids;
-}
-
-// A port of 127.0.0.1 with nobody listening: bound, then closed again.
-int ClosedPort() {
-    WSADATA wsa;
-    ::WSAStartup(MAKEWORD(2, 2), &wsa);
-    SOCKET s = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    int len = sizeof(addr);
-    ::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len);
-    ::closesocket(s);
-    return ntohs(addr.sin_port);
 }
 
 class SimEngine : public ::testing::Test {
@@ -98,7 +81,7 @@ TEST_F(SimEngine, IsTheEngineCreatedAndItsPageWindowIsFound) {
 }
 
 TEST_F(SimEngine, LoginPageCompletesWithEventsInOrder) {
-    const std::wstring url = SimBase() + kLoginPath;
+    const std::wstring url = sim::Base() + kLoginPath;
     Load(url);
     PumpUntil([] { return false; }, 200);
     ASSERT_EQ((std::vector<DISPID>{DISPID_BEFORENAVIGATE2, DISPID_NAVIGATECOMPLETE2, DISPID_DOCUMENTCOMPLETE}),
@@ -133,7 +116,7 @@ TEST_F(SimEngine, LoginPageCompletesWithEventsInOrder) {
 }
 
 TEST_F(SimEngine, CancelledGameNavigationIsNeverFetched) {
-    const std::wstring game = SimBase() + L"/play_gamecode/orv?gid=hyorv&account=guest&svname=S1%E5%8C%BA";
+    const std::wstring game = sim::Base() + L"/play_gamecode/orv?gid=hyorv&account=guest&svname=S1%E5%8C%BA";
     ASSERT_TRUE(host->Navigate(game));
     PumpUntil([] { return false; }, 1500);
     ASSERT_EQ(std::vector<DISPID>{DISPID_BEFORENAVIGATE2}, NavigationEvents(*host));
@@ -141,7 +124,7 @@ TEST_F(SimEngine, CancelledGameNavigationIsNeverFetched) {
     EXPECT_FALSE(AnyTargetContains(kGamePrefix));
 
     // The browser is still usable afterwards.
-    Load(SimBase() + kLoginPath);
+    Load(sim::Base() + kLoginPath);
     EXPECT_TRUE(AnyTargetContains("/guest/c/"));
 }
 
@@ -160,8 +143,8 @@ TEST_F(SimEngine, ErrorsFireNavigateErrorAndNoCompletion) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         host = std::make_unique<EngineHost>(800, 600);  // a fresh browser per case
-        const std::wstring url = c.refusedPort ? L"http://127.0.0.1:" + std::to_wstring(ClosedPort()) + c.path
-                                               : SimBase() + c.path;
+        const std::wstring url = c.refusedPort ? L"http://127.0.0.1:" + std::to_wstring(sim::ClosedPort()) + c.path
+                                               : sim::Base() + c.path;
         ASSERT_TRUE(host->Navigate(url));
         ASSERT_TRUE(host->WaitForEvent(DISPID_NAVIGATEERROR, 15000));
         PumpUntil([] { return false; }, 300);
@@ -175,8 +158,8 @@ TEST_F(SimEngine, ErrorsFireNavigateErrorAndNoCompletion) {
 }
 
 TEST_F(SimEngine, ServerErrorStatusFromConfigIsReported) {
-    ASSERT_TRUE(testing_support::SimSetConfig(R"({"login": {"status": 503, "body": "busy"}})"));
-    ASSERT_TRUE(host->Navigate(SimBase() + kLoginPath));
+    ASSERT_TRUE(sim::MergeConfig(R"({"login": {"status": 503, "body": "busy"}})"));
+    ASSERT_TRUE(host->Navigate(sim::Base() + kLoginPath));
     ASSERT_TRUE(host->WaitForEvent(DISPID_NAVIGATEERROR, 15000));
     EXPECT_EQ(503, host->EventsOf(DISPID_NAVIGATEERROR).front().status);
     EXPECT_TRUE(host->EventsOf(DISPID_DOCUMENTCOMPLETE).empty());
@@ -199,7 +182,7 @@ TEST_F(SimEngine, DocumentClickEventsCarryTheElementChain) {
         SCOPED_TRACE(c.name);
         host = std::make_unique<EngineHost>(1000, 760);
         host->cancelContaining = L"play_gamecode";
-        Load(SimBase() + kLoginPath);
+        Load(sim::Base() + kLoginPath);
         ASSERT_TRUE(host->ListenToDocumentClicks());
         const size_t from = host->events.size();
         ClickElement(c.tag, c.index);
@@ -211,7 +194,7 @@ TEST_F(SimEngine, DocumentClickEventsCarryTheElementChain) {
             continue;
         }
         const std::wstring href = host->clicks[0].href;
-        EXPECT_EQ(SimBase() + L"/play_gamecode/orv?gid=hyorv&account=guest&svname=S1%E5%8C%BA/index", href);
+        EXPECT_EQ(sim::Base() + L"/play_gamecode/orv?gid=hyorv&account=guest&svname=S1%E5%8C%BA/index", href);
         // The link's navigation goes through BeforeNavigate2, where the host cancels it.
         const auto before = host->EventsOf(DISPID_BEFORENAVIGATE2);
         ASSERT_EQ(2u, before.size());
@@ -222,7 +205,7 @@ TEST_F(SimEngine, DocumentClickEventsCarryTheElementChain) {
 }
 
 TEST_F(SimEngine, LinkClickCancelledByTheHandlerDoesNotNavigate) {
-    Load(SimBase() + kLoginPath);
+    Load(sim::Base() + kLoginPath);
     ASSERT_TRUE(host->ListenToDocumentClicks());
     host->cancelClicks = true;
     const size_t from = host->events.size();
@@ -233,7 +216,7 @@ TEST_F(SimEngine, LinkClickCancelledByTheHandlerDoesNotNavigate) {
 }
 
 TEST_F(SimEngine, TypedLoginSubmitsToTheGameAddress) {
-    Load(SimBase() + kLoginPath);
+    Load(sim::Base() + kLoginPath);
     // Inputs: 0 hidden gid, 1 account, 2 password (no name), 3 submit.
     ClickElement(L"input", 1);
     host->TypeText(L"\b\b\b\b\b玩家 1");
@@ -244,14 +227,14 @@ TEST_F(SimEngine, TypedLoginSubmitsToTheGameAddress) {
     ClickElement(L"input", 3);
     const auto ids = NavigationEvents(*host, from);
     ASSERT_EQ(std::vector<DISPID>{DISPID_BEFORENAVIGATE2}, ids);
-    EXPECT_EQ(SimBase() + L"/play_gamecode/orv?gid=hyorv&account=%E7%8E%A9%E5%AE%B6+1&svname=S2%E5%8C%BA",
+    EXPECT_EQ(sim::Base() + L"/play_gamecode/orv?gid=hyorv&account=%E7%8E%A9%E5%AE%B6+1&svname=S2%E5%8C%BA",
               host->events.back().url);
     PumpUntil([] { return false; }, 500);
     EXPECT_FALSE(AnyTargetContains(kGamePrefix)) << "the cancelled submission was fetched";
 }
 
 TEST_F(SimEngine, EnterInAFieldSubmitsAndTabMovesTheFocus) {
-    Load(SimBase() + kLoginPath);
+    Load(sim::Base() + kLoginPath);
     ComPtr<IDispatch> doc;
     ComPtr<IOleInPlaceActiveObject> active;
     ASSERT_EQ(S_OK, host->Browser()->get_Document(&doc));
@@ -263,19 +246,19 @@ TEST_F(SimEngine, EnterInAFieldSubmitsAndTabMovesTheFocus) {
     host->TypeText(L"ann\r");  // Tab selected the field's text: typing replaces it
     const auto before = host->EventsOf(DISPID_BEFORENAVIGATE2);
     ASSERT_EQ(2u, before.size());
-    EXPECT_EQ(SimBase() + L"/play_gamecode/orv?gid=hyorv&account=ann&svname=S1%E5%8C%BA", before.back().url);
+    EXPECT_EQ(sim::Base() + L"/play_gamecode/orv?gid=hyorv&account=ann&svname=S1%E5%8C%BA", before.back().url);
 }
 
 TEST_F(SimEngine, GamePageLinksNavigateAndCompleteAgain) {
     host->cancelContaining.clear();  // the game window's view cancels nothing
-    const std::wstring game = SimBase() + L"/play_gamecode/orv?gid=hyorv&account=guest&svname=S1%E5%8C%BA";
+    const std::wstring game = sim::Base() + L"/play_gamecode/orv?gid=hyorv&account=guest&svname=S1%E5%8C%BA";
     Load(game);
     ASSERT_TRUE(host->ListenToDocumentClicks());
     const size_t from = host->events.size();
     ClickElement(L"a", 0);  // 任务
     ASSERT_TRUE(host->WaitForEvent(DISPID_DOCUMENTCOMPLETE, 15000, from));
     ASSERT_EQ(1u, host->clicks.size());
-    const std::wstring task = SimBase() + L"/game/task?sv=S1%E5%8C%BA";
+    const std::wstring task = sim::Base() + L"/game/task?sv=S1%E5%8C%BA";
     EXPECT_EQ(task, host->clicks[0].href);
     EXPECT_EQ(task, host->events.back().url);
     EXPECT_TRUE(AnyTargetContains("/game/task"));
@@ -286,7 +269,7 @@ TEST_F(SimEngine, GamePageLinksNavigateAndCompleteAgain) {
 }
 
 TEST_F(SimEngine, ResizingThroughSetObjectRectsMovesThePageWindow) {
-    Load(SimBase() + kLoginPath);
+    Load(sim::Base() + kLoginPath);
     ComPtr<IOleInPlaceObject> inPlace;
     ASSERT_TRUE(SUCCEEDED(host->Browser()->QueryInterface(IID_PPV_ARGS(&inPlace))));
     const RECT empty{0, 0, 0, 0};

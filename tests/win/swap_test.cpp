@@ -4,6 +4,7 @@
 #include "app/update_log.h"
 #include "framework/handles.h"
 #include "support/test_support.h"
+#include "support/update_log_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -16,75 +17,16 @@ using namespace testing_support;
 
 namespace {
 
-const std::wstring kSeparator = L"=====================";
-
-std::vector<std::wstring> LogTexts() {
-    const std::string bytes = ReadFileBytes(GetDataFolder() + L"res\\update.log");
-    std::wstring text;
-    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
-        text += static_cast<wchar_t>(static_cast<unsigned char>(bytes[i]) |
-                                     (static_cast<unsigned char>(bytes[i + 1]) << 8));
-    static const std::wstring kTag = L" : \tUpdateModule\t";
-    std::vector<std::wstring> texts;
-    for (std::size_t start = 0; start < text.size();) {
-        auto end = text.find(L"\r\n", start);
-        if (end == std::wstring::npos)
-            end = text.size();
-        const std::wstring line = text.substr(start, end - start);
-        const auto tag = line.find(kTag);
-        texts.push_back(tag == std::wstring::npos ? line : line.substr(tag + kTag.size()));
-        start = end + 2;
-    }
-    return texts;
-}
-
-std::string Lines(const std::vector<std::wstring>& texts) {
-    std::string out;
-    for (const auto& t : texts)
-        out += "  [" + Narrow(t) + "]\n";
-    return out;
-}
-
-struct ProgramWindowSearch {
-    std::wstring program;
-    HWND found = nullptr;
-};
-
-BOOL CALLBACK MatchProgramWindow(HWND wnd, LPARAM param) {
-    auto* search = reinterpret_cast<ProgramWindowSearch*>(param);
-    if (!::IsWindowVisible(wnd))
-        return TRUE;
-    DWORD pid = 0;
-    ::GetWindowThreadProcessId(wnd, &pid);
-    fw::UniqueKernelHandle process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
-    if (!process)
-        return TRUE;
-    wchar_t image[MAX_PATH] = {};
-    DWORD size = MAX_PATH;
-    if (::QueryFullProcessImageNameW(process.get(), 0, image, &size) &&
-        ::lstrcmpiW(image, search->program.c_str()) == 0) {
-        search->found = wnd;
-        return FALSE;
-    }
-    return TRUE;
-}
-
 // Waits for a launcher window of a process running the program, then closes
 // it and waits for that process to end.
 bool LauncherStartsAndCloses(const std::wstring& program) {
-    ProgramWindowSearch search{program};
-    PumpUntil(
-        [&] {
-            ::EnumWindows(MatchProgramWindow, reinterpret_cast<LPARAM>(&search));
-            return search.found != nullptr;
-        },
-        30000);
-    if (!search.found)
+    const HWND launcher = WaitForProgramWindow(program, 30000);
+    if (!launcher)
         return false;
     DWORD pid = 0;
-    ::GetWindowThreadProcessId(search.found, &pid);
+    ::GetWindowThreadProcessId(launcher, &pid);
     fw::UniqueKernelHandle process(::OpenProcess(SYNCHRONIZE, FALSE, pid));
-    ::PostMessageW(search.found, WM_COMMAND, IDCANCEL, 0);
+    ::PostMessageW(launcher, WM_COMMAND, IDCANCEL, 0);
     return process && ::WaitForSingleObject(process.get(), 20000) == WAIT_OBJECT_0;
 }
 
@@ -117,7 +59,18 @@ protected:
 
     std::vector<std::wstring> SuccessLines() const {
         return {L"Finish download,current file md5=" + m_md5,
-                L"Update success.Current Version:" + GetFileVersionString(ORV_LAUNCHER_EXE), kSeparator};
+                L"Update success.Current Version:" + GetFileVersionString(ORV_LAUNCHER_EXE), updatelog::kSeparator};
+    }
+
+    // A swap that ends well: exit code 0, the target replaced by the new
+    // build, the success lines logged, and the target started as launcher.
+    void ExpectSwapSucceeded(const Process& swap, const std::wstring& target) {
+        DWORD exitCode = 99;
+        ASSERT_TRUE(swap.Wait(30000, &exitCode));
+        EXPECT_EQ(exitCode, 0u);
+        EXPECT_TRUE(ReadFileBytes(target) == m_newBuild) << "target not replaced";
+        EXPECT_EQ(updatelog::Texts(), SuccessLines()) << updatelog::Lines(updatelog::Texts());
+        EXPECT_TRUE(LauncherStartsAndCloses(target));
     }
 
     std::wstring m_download;
@@ -128,16 +81,11 @@ protected:
 TEST_F(Swap, ReplacesTheTargetAndStartsIt) {
     for (const wchar_t* relative : {L"OrvaliaLauncher.exe", L"my old copy\\Orvalia Launcher.exe"}) {
         SCOPED_TRACE(Narrow(relative));
-        ::DeleteFileW((GetDataFolder() + L"res\\update.log").c_str());
+        updatelog::Remove();
         const std::wstring target = MakeTarget(relative);
         Process swap = StartSwap(target);
         ASSERT_TRUE(swap.Started());
-        DWORD exitCode = 99;
-        ASSERT_TRUE(swap.Wait(30000, &exitCode));
-        EXPECT_EQ(exitCode, 0u);
-        EXPECT_TRUE(ReadFileBytes(target) == m_newBuild) << "target not replaced";
-        EXPECT_EQ(LogTexts(), SuccessLines()) << Lines(LogTexts());
-        EXPECT_TRUE(LauncherStartsAndCloses(target));
+        ASSERT_NO_FATAL_FAILURE(ExpectSwapSucceeded(swap, target));
     }
 }
 
@@ -150,12 +98,7 @@ TEST_F(Swap, WaitsForATargetHeldBriefly) {
     ASSERT_TRUE(swap.Started());
     EXPECT_FALSE(swap.Wait(2000));  // still waiting for the target
     holder.reset();
-    DWORD exitCode = 99;
-    ASSERT_TRUE(swap.Wait(30000, &exitCode));
-    EXPECT_EQ(exitCode, 0u);
-    EXPECT_TRUE(ReadFileBytes(target) == m_newBuild) << "target not replaced";
-    EXPECT_EQ(LogTexts(), SuccessLines()) << Lines(LogTexts());
-    EXPECT_TRUE(LauncherStartsAndCloses(target));
+    ASSERT_NO_FATAL_FAILURE(ExpectSwapSucceeded(swap, target));
 }
 
 // A target that stays in use: the failure is logged with the system's code
@@ -168,8 +111,8 @@ TEST_F(Swap, TargetThatStaysLockedFailsOverToTheLauncher) {
     ASSERT_TRUE(swap.Started());
     HWND launcher = WaitForTopLevelWindow(swap.Id(), 40000);
     ASSERT_NE(launcher, nullptr);
-    const std::vector<std::wstring> expected = {L"Update failure.Error Code:32", kSeparator};
-    EXPECT_EQ(LogTexts(), expected) << Lines(LogTexts());
+    const std::vector<std::wstring> expected = {L"Update failure.Error Code:32", updatelog::kSeparator};
+    EXPECT_EQ(updatelog::Texts(), expected) << updatelog::Lines(updatelog::Texts());
     ::PostMessageW(launcher, WM_COMMAND, IDCANCEL, 0);
     DWORD exitCode = 99;
     EXPECT_TRUE(swap.Wait(20000, &exitCode));

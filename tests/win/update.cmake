@@ -3,8 +3,9 @@
 # simulator from with-sim.sh in front of the usual Wine wrapper.
 file(GLOB ORV_UPDATE_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/update/*_test.cpp)
 add_executable(orv_update_tests ${ORV_UPDATE_TESTS}
-  ${CMAKE_CURRENT_SOURCE_DIR}/update/sim_client.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/support/sim_client.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/support/test_support.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/support/update_log_reader.cpp
   ${ORV_RC})
 target_link_libraries(orv_update_tests PRIVATE orv_win GTest::gtest_main ws2_32)
 target_link_options(orv_update_tests PRIVATE ${ORV_STATIC_LINK})

@@ -165,4 +165,38 @@ HWND WaitForTopLevelWindow(DWORD processId, DWORD milliseconds) {
     return nullptr;
 }
 
+namespace {
+
+struct ProgramWindowSearch {
+    std::wstring program;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK MatchProgramWindow(HWND wnd, LPARAM param) {
+    auto* search = reinterpret_cast<ProgramWindowSearch*>(param);
+    if (!::IsWindowVisible(wnd))
+        return TRUE;
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(wnd, &pid);
+    fw::UniqueKernelHandle process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
+    if (!process)
+        return TRUE;
+    wchar_t image[MAX_PATH] = {};
+    DWORD size = MAX_PATH;
+    if (::QueryFullProcessImageNameW(process.get(), 0, image, &size) &&
+        ::lstrcmpiW(image, search->program.c_str()) == 0) {
+        search->found = wnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+HWND FindProgramWindow(const std::wstring& program) {
+    ProgramWindowSearch search{program};
+    ::EnumWindows(MatchProgramWindow, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 }  // namespace testing_support

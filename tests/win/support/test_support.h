@@ -48,6 +48,10 @@ private:
 // The first visible top-level window of a process, waiting up to the time.
 HWND WaitForTopLevelWindow(DWORD processId, DWORD milliseconds);
 
+// A visible top-level window of a process running the given executable (a
+// full path, compared without regard to case); nullptr when there is none.
+HWND FindProgramWindow(const std::wstring& program);
+
 // Pumps this thread's messages until the predicate holds or the time is up.
 template <typename Predicate>
 bool PumpUntil(Predicate done, DWORD milliseconds) {
@@ -64,6 +68,19 @@ bool PumpUntil(Predicate done, DWORD milliseconds) {
             return false;
         ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
     }
+}
+
+// FindProgramWindow, pumping this thread's messages until a window shows or
+// the time is up.
+inline HWND WaitForProgramWindow(const std::wstring& program, DWORD milliseconds) {
+    HWND found = nullptr;
+    PumpUntil(
+        [&] {
+            found = FindProgramWindow(program);
+            return found != nullptr;
+        },
+        milliseconds);
+    return found;
 }
 
 }  // namespace testing_support

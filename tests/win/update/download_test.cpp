@@ -1,10 +1,10 @@
 // The download of an announced update: the byte count decides the hand-over,
 // and the log shows how far it got.
-#include "update/sim_client.h"
-
 #include "app/settings.h"
 #include "app/update_log.h"
+#include "support/sim_client.h"
 #include "support/test_support.h"
+#include "support/update_log_reader.h"
 #include "update/updater.h"
 
 #include <gtest/gtest.h>
@@ -17,13 +17,6 @@
 using namespace testing_support;
 
 namespace {
-
-std::string Lines(const std::vector<std::wstring>& texts) {
-    std::string out;
-    for (const auto& t : texts)
-        out += "  [" + Narrow(t) + "]\n";
-    return out;
-}
 
 // Records the hand-over instead of ending the test program.
 class RecordingUpdater : public CUpdater {
@@ -57,8 +50,7 @@ std::wstring Md5Of(const std::string& bytes) {
 class UpdateDownload : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (sim::Port() == 0)
-            GTEST_SKIP() << "needs the simulator (run through with-sim.sh)";
+        ORV_REQUIRE_SIM();
         ASSERT_TRUE(MakeFolders(GetDataFolder() + L"res"));
         updatelog::Remove();
     }
@@ -85,7 +77,7 @@ TEST_F(UpdateDownload, ExactLengthHandsOverWithTheDigest) {
     auto expected = Head(5000);
     expected.push_back(L"Finish download,file size=5000");
     expected.push_back(L"Finish download,file md5=" + Md5Of(Body()));
-    EXPECT_EQ(updatelog::Texts(), expected) << Lines(updatelog::Texts());
+    EXPECT_EQ(updatelog::Texts(), expected) << updatelog::Lines(updatelog::Texts());
 }
 
 // A body that does not match the announced length, however it comes about:
@@ -109,7 +101,7 @@ TEST_F(UpdateDownload, WrongLengthDoesNotHandOver) {
         RecordingUpdater updater;
         updater.DownloadUpdate(Url());
         EXPECT_FALSE(updater.swapped);
-        EXPECT_EQ(updatelog::Texts(), Head(c.announced)) << Lines(updatelog::Texts());
+        EXPECT_EQ(updatelog::Texts(), Head(c.announced)) << updatelog::Lines(updatelog::Texts());
         const std::string got = ReadFileBytes(updater.m_tempExePath);
         EXPECT_EQ(got.size(), c.written);
         EXPECT_TRUE(got == Body().substr(0, c.written));
@@ -123,7 +115,7 @@ TEST_F(UpdateDownload, MissingLengthWritesNothing) {
     EXPECT_FALSE(updater.swapped);
     auto expected = Head(0);
     expected.push_back(L"ERROR!Before download dwFileSize == dwToatlSize,exit");
-    EXPECT_EQ(updatelog::Texts(), expected) << Lines(updatelog::Texts());
+    EXPECT_EQ(updatelog::Texts(), expected) << updatelog::Lines(updatelog::Texts());
     EXPECT_EQ(ReadFileBytes(updater.m_tempExePath), "");
 }
 
@@ -137,7 +129,7 @@ TEST_F(UpdateDownload, ErrorStatusLogsOnlyTheStatus) {
         EXPECT_FALSE(updater.swapped);
         const std::vector<std::wstring> expected = {L"ExcuUpdate,URL=" + Url(),
                                                     L"Http QueryInfoStatusCode:" + std::to_wstring(status)};
-        EXPECT_EQ(updatelog::Texts(), expected) << Lines(updatelog::Texts());
+        EXPECT_EQ(updatelog::Texts(), expected) << updatelog::Lines(updatelog::Texts());
         EXPECT_FALSE(FileExists(updater.m_tempExePath));
     }
 }
@@ -178,7 +170,7 @@ TEST_F(UpdateDownload, LeftoverFileCountsTowardsTheLength) {
             expected.push_back(L"Finish download,file size=" + std::to_wstring(c.announced));
             expected.push_back(L"Finish download,file md5=" + Md5Of(leftover + Body()));
         }
-        EXPECT_EQ(updatelog::Texts(), expected) << Lines(updatelog::Texts());
+        EXPECT_EQ(updatelog::Texts(), expected) << updatelog::Lines(updatelog::Texts());
     }
 }
 
@@ -188,7 +180,7 @@ TEST_F(UpdateDownload, UnreachableServerLogsTheException) {
     updater.DownloadUpdate(url);
     EXPECT_FALSE(updater.swapped);
     const auto texts = updatelog::Texts();
-    ASSERT_EQ(texts.size(), 3u) << Lines(texts);
+    ASSERT_EQ(texts.size(), 3u) << updatelog::Lines(texts);
     EXPECT_EQ(texts[0], L"ExcuUpdate,URL=" + url);
     EXPECT_EQ(texts[1], L"Try Download File Exception");
     EXPECT_FALSE(texts[2].empty());

@@ -1,11 +1,12 @@
 // The whole update in a fresh profile: a launcher runs the check, the server
 // announces a newer build, the download hands over to the swap role, the swap
 // replaces the program copy and starts it.
-#include "update/sim_client.h"
-
 #include "app/settings.h"
 #include "app/update_log.h"
+#include "framework/handles.h"
+#include "support/sim_client.h"
 #include "support/test_support.h"
+#include "support/update_log_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -18,48 +19,8 @@ using namespace testing_support;
 
 namespace {
 
-std::string Lines(const std::vector<std::wstring>& texts) {
-    std::string out;
-    for (const auto& t : texts)
-        out += "  [" + Narrow(t) + "]\n";
-    return out;
-}
-
-struct ProgramWindowSearch {
-    std::wstring program;
-    HWND found = nullptr;
-};
-
-BOOL CALLBACK MatchProgramWindow(HWND wnd, LPARAM param) {
-    auto* search = reinterpret_cast<ProgramWindowSearch*>(param);
-    if (!::IsWindowVisible(wnd))
-        return TRUE;
-    DWORD pid = 0;
-    ::GetWindowThreadProcessId(wnd, &pid);
-    HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
-    if (!process)
-        return TRUE;
-    wchar_t image[MAX_PATH] = {};
-    DWORD size = MAX_PATH;
-    const bool ok = ::QueryFullProcessImageNameW(process, 0, image, &size);
-    ::CloseHandle(process);
-    if (ok && ::lstrcmpiW(image, search->program.c_str()) == 0) {
-        search->found = wnd;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-// A visible top-level window of a process running the given executable.
-HWND WindowOfProgram(const std::wstring& program) {
-    ProgramWindowSearch search{program};
-    ::EnumWindows(MatchProgramWindow, reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
 TEST(UpdateChain, NewerBuildReplacesTheProgramCopyAndStartsIt) {
-    if (sim::Port() == 0)
-        GTEST_SKIP() << "needs the simulator (run through with-sim.sh)";
+    ORV_REQUIRE_SIM();
     const std::wstring dataFolder = GetDataFolder();
     ASSERT_TRUE(MakeFolders(dataFolder + L"res"));
 
@@ -85,15 +46,8 @@ TEST(UpdateChain, NewerBuildReplacesTheProgramCopyAndStartsIt) {
     EXPECT_EQ(exitCode, 0u) << "3: the check returned without handing over";
 
     // The swap runs on its own; its last line comes before the restart.
-    const std::wstring separator = L"=====================";
-    HWND restarted = nullptr;
-    EXPECT_TRUE(PumpUntil(
-        [&] {
-            restarted = WindowOfProgram(programCopy);
-            return restarted != nullptr;
-        },
-        60000))
-        << "the program copy did not start as launcher";
+    const HWND restarted = WaitForProgramWindow(programCopy, 60000);
+    EXPECT_NE(restarted, nullptr) << "the program copy did not start as launcher";
     EXPECT_TRUE(ReadFileBytes(programCopy) == newBuild) << "program copy not replaced";
 
     std::wstring md5;
@@ -111,13 +65,13 @@ TEST(UpdateChain, NewerBuildReplacesTheProgramCopyAndStartsIt) {
         L"Finish download,file md5=" + md5,
         L"Finish download,current file md5=" + md5,
         L"Update success.Current Version:" + GetFileVersionString(ORV_LAUNCHER_EXE),
-        separator,
+        updatelog::kSeparator,
     };
     const auto texts = updatelog::Texts();
     // Whatever the restarted launcher logs itself comes after.
-    ASSERT_GE(texts.size(), expected.size()) << Lines(texts);
+    ASSERT_GE(texts.size(), expected.size()) << updatelog::Lines(texts);
     EXPECT_EQ(std::vector<std::wstring>(texts.begin(), texts.begin() + expected.size()), expected)
-        << Lines(texts);
+        << updatelog::Lines(texts);
     EXPECT_EQ(sim::Targets(), (std::vector<std::string>{
                                   "/getClientVersion.php?p=zaro&g=orv&v=" + Narrow(GetFileVersionString(launcher)),
                                   "/download/q5orv.exe"}));
@@ -125,11 +79,10 @@ TEST(UpdateChain, NewerBuildReplacesTheProgramCopyAndStartsIt) {
     if (restarted) {
         DWORD pid = 0;
         ::GetWindowThreadProcessId(restarted, &pid);
-        HANDLE process = ::OpenProcess(SYNCHRONIZE, FALSE, pid);
+        fw::UniqueKernelHandle process(::OpenProcess(SYNCHRONIZE, FALSE, pid));
         ::PostMessageW(restarted, WM_COMMAND, IDCANCEL, 0);
         if (process) {
-            EXPECT_EQ(::WaitForSingleObject(process, 20000), WAIT_OBJECT_0);
-            ::CloseHandle(process);
+            EXPECT_EQ(::WaitForSingleObject(process.get(), 20000), WAIT_OBJECT_0);
         }
     }
 }

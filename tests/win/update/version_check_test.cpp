@@ -1,12 +1,12 @@
 // The version check against the simulator: every kind of reply, the failures
 // of the connection, the log lines of each, and the log housekeeping.
-#include "update/sim_client.h"
-
 #include "app/settings.h"
 #include "app/update_log.h"
 #include "framework/internet.h"
 #include "framework/strings.h"
+#include "support/sim_client.h"
 #include "support/test_support.h"
+#include "support/update_log_reader.h"
 #include "update/updater.h"
 
 #include <gtest/gtest.h>
@@ -23,24 +23,15 @@ using namespace testing_support;
 namespace {
 
 const std::wstring kRequestPath = L"getClientVersion.php?p=zaro&g=orv&v=";
-const std::wstring kSeparator = L"=====================";
 
 std::wstring Widen(const std::string& text) {
     return std::wstring(text.begin(), text.end());
 }
 
-std::string Lines(const std::vector<std::wstring>& texts) {
-    std::string out;
-    for (const auto& t : texts)
-        out += "  [" + Narrow(t) + "]\n";
-    return out;
-}
-
 class UpdateSim : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (sim::Port() == 0)
-            GTEST_SKIP() << "needs the simulator (run through with-sim.sh)";
+        ORV_REQUIRE_SIM();
         ASSERT_TRUE(MakeFolders(GetDataFolder() + L"res"));
         updatelog::Remove();
         ASSERT_TRUE(sim::ClearTargets());
@@ -95,10 +86,10 @@ TEST_F(UpdateSim, EveryReplyKind) {
         } else {
             EXPECT_EQ(updater.m_downloadUrl, L"");
             expected.push_back(L"Finish Update.");
-            expected.push_back(kSeparator);
+            expected.push_back(updatelog::kSeparator);
         }
         const auto texts = updatelog::Texts();
-        EXPECT_EQ(texts, expected) << Lines(texts);
+        EXPECT_EQ(texts, expected) << updatelog::Lines(texts);
         EXPECT_EQ(sim::Targets(), std::vector<std::string>{"/getClientVersion.php?p=zaro&g=orv&v=1.0.1.0"});
     }
 }
@@ -112,7 +103,7 @@ TEST_F(UpdateSim, RefusedConnectionLogsTheException) {
     EXPECT_LT(::GetTickCount() - start, 5000u);
 
     const auto texts = updatelog::Texts();
-    ASSERT_EQ(texts.size(), 5u) << Lines(texts);
+    ASSERT_EQ(texts.size(), 5u) << updatelog::Lines(texts);
     EXPECT_EQ(texts[0], L"Try Download File Exception");
     // The system's own text for "cannot connect", from WinInet's messages.
     EXPECT_EQ(texts[1], fw::InternetException(ERROR_INTERNET_CANNOT_CONNECT).GetErrorMessage());
@@ -120,7 +111,7 @@ TEST_F(UpdateSim, RefusedConnectionLogsTheException) {
     EXPECT_EQ(texts[1].find(L"Error "), std::wstring::npos) << "no message text found";
     EXPECT_EQ(texts[2], L"Server response check version msg:");
     EXPECT_EQ(texts[3], L"Finish Update.");
-    EXPECT_EQ(texts[4], kSeparator);
+    EXPECT_EQ(texts[4], updatelog::kSeparator);
 }
 
 // A server that takes the request and closes without a word.
@@ -132,12 +123,12 @@ TEST_F(UpdateSim, ServerClosingWithoutAnswerMeansNoUpdate) {
         CUpdater updater(L"\\q5orvtmp.exe");
         EXPECT_FALSE(updater.CheckVersion(sim::Base(), kRequestPath, L"1.0.1.0"));
         const auto texts = updatelog::Texts();
-        ASSERT_EQ(texts.size(), 5u) << Lines(texts);
+        ASSERT_EQ(texts.size(), 5u) << updatelog::Lines(texts);
         EXPECT_EQ(texts[0], L"Try Download File Exception");
         EXPECT_FALSE(texts[1].empty());
         EXPECT_EQ(texts[2], L"Server response check version msg:");
         EXPECT_EQ(texts[3], L"Finish Update.");
-        EXPECT_EQ(texts[4], kSeparator);
+        EXPECT_EQ(texts[4], updatelog::kSeparator);
     }
 }
 
@@ -155,7 +146,7 @@ TEST_F(UpdateSim, RunUpdateCheckLogsAndKeepsTheLogBounded) {
         L"Http QueryInfoStatusCode:200",
         L"Server response check version msg:0",
         L"Finish Update.",
-        kSeparator,
+        updatelog::kSeparator,
     };
     ASSERT_TRUE(sim::Configure(R"({"version": {"body": "0"}})"));
     for (const Case c : {Case{10485761, false}, Case{10485760, true}, Case{0, false}}) {
@@ -176,7 +167,7 @@ TEST_F(UpdateSim, RunUpdateCheckLogsAndKeepsTheLogBounded) {
             ASSERT_GE(bytes.size(), 2u);
             EXPECT_EQ(bytes.substr(0, 2), std::string("2\0", 2));  // the year of the first line
         }
-        EXPECT_EQ(updatelog::Texts(), lines) << Lines(updatelog::Texts());
+        EXPECT_EQ(updatelog::Texts(), lines) << updatelog::Lines(updatelog::Texts());
     }
 }
 

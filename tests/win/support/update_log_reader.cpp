@@ -1,0 +1,48 @@
+#include "support/update_log_reader.h"
+
+#include "app/settings.h"
+#include "support/test_support.h"
+
+#include <windows.h>
+
+namespace testing_support {
+namespace updatelog {
+
+std::wstring Path() {
+    return GetDataFolder() + L"res\\update.log";
+}
+
+std::vector<std::wstring> Texts() {
+    const std::string bytes = ReadFileBytes(Path());
+    std::wstring text;
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
+        text += static_cast<wchar_t>(static_cast<unsigned char>(bytes[i]) |
+                                     (static_cast<unsigned char>(bytes[i + 1]) << 8));
+    static const std::wstring kTag = L" : \tUpdateModule\t";
+    std::vector<std::wstring> texts;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        auto end = text.find(L"\r\n", start);
+        if (end == std::wstring::npos)
+            end = text.size();
+        const std::wstring line = text.substr(start, end - start);
+        const auto tag = line.find(kTag);
+        texts.push_back(tag == std::wstring::npos ? L"<no tag>" + line : line.substr(tag + kTag.size()));
+        start = end + 2;
+    }
+    return texts;
+}
+
+void Remove() {
+    ::DeleteFileW(Path().c_str());
+}
+
+std::string Lines(const std::vector<std::wstring>& texts) {
+    std::string out;
+    for (const auto& t : texts)
+        out += "  [" + Narrow(t) + "]\n";
+    return out;
+}
+
+}  // namespace updatelog
+}  // namespace testing_support
