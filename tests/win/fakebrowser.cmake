@@ -7,7 +7,7 @@ add_executable(orv_engine_host engine_host_main.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/support/engine_host.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/support/test_support.cpp)
 target_include_directories(orv_engine_host PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_SOURCE_DIR})
-target_link_libraries(orv_engine_host PRIVATE ole32 oleaut32 uuid user32 gdi32)
+target_link_libraries(orv_engine_host PRIVATE orv_win)
 target_link_options(orv_engine_host PRIVATE ${ORV_STATIC_LINK} -municode)
 if(TARGET OrvBrowserEngine OR EXISTS ${CMAKE_SOURCE_DIR}/tools/fakebrowser/CMakeLists.txt)
   add_dependencies(orv_win_tests OrvBrowserEngine)

@@ -40,9 +40,6 @@ std::string RectIn(HWND hwnd, HWND parent) {
     return Show(r);
 }
 
-void Pump(DWORD milliseconds) {
-    PumpUntil([] { return false; }, milliseconds);
-}
 
 class GameWindow : public ::testing::Test {
 protected:
@@ -81,7 +78,7 @@ protected:
 
 TEST_F(GameWindow, AnnouncesItselfOnceAsChildUnderTheTitleStrip) {
     Start();
-    Pump(1500);  // a second announcement would have come by now
+    PumpFor(1500);  // a second announcement would have come by now
     ASSERT_EQ(m_frame.Messages(WM_GAMEWND_READY).size(), 1u);
     EXPECT_EQ(m_frame.Messages(WM_GAMEWND_READY).front().lParam, 0);
     ASSERT_TRUE(::IsWindow(m_gameWnd));
@@ -148,7 +145,7 @@ TEST_F(GameWindow, EscapeEnterAndDialogCommandsNeverCloseIt) {
     }
     ::PostMessageW(m_gameWnd, WM_COMMAND, IDOK, 0);
     ::PostMessageW(m_gameWnd, WM_COMMAND, IDCANCEL, 0);
-    Pump(1500);
+    PumpFor(1500);
     EXPECT_TRUE(StillRunning());
     EXPECT_TRUE(::IsWindow(m_gameWnd));
     EXPECT_TRUE(::IsWindowVisible(m_gameWnd));
@@ -189,7 +186,7 @@ TEST(GameProcessLifetime, KillingTheFrameProcessEndsTheGameWithinTwoSeconds) {
     Process game = Process::Start(kProgram, GameCommandLine(kProgram, frame, L"http://127.0.0.1:1/g"));
     ASSERT_TRUE(game.Started());
     ASSERT_TRUE(PumpUntil([&] { return ::FindWindowExW(frame, nullptr, L"#32770", nullptr) != nullptr; }, 30000));
-    Pump(300);
+    PumpFor(300);
 
     const double killed = NowMs();
     frameProcess.Kill();
@@ -262,7 +259,7 @@ TEST_F(GameNavigation, ReloadAndF5GoToTheCommandLineUrl) {
     ASSERT_TRUE(WaitForCount(game, 3)) << Dump();
     ::PostMessageW(m_gameWnd, WM_KEYDOWN, VK_F5, 1);
     ASSERT_TRUE(WaitForCount(game, 4)) << Dump();
-    Pump(500);
+    PumpFor(500);
     EXPECT_EQ(CountOf(game), 4u) << Dump();
 }
 

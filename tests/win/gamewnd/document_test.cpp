@@ -97,30 +97,6 @@ void ClickAt(HWND window, POINT client, bool right = false) {
     ::SendInput(2, input, sizeof(INPUT));
 }
 
-// Runs this thread's queue the way the program's message loop does.
-template <typename Predicate>
-bool PumpThroughPreTranslate(Predicate done, DWORD milliseconds) {
-    const DWORD start = ::GetTickCount();
-    for (;;) {
-        MSG msg;
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (!fw::WalkPreTranslateTree(&msg)) {
-                ::TranslateMessage(&msg);
-                ::DispatchMessageW(&msg);
-            }
-        }
-        if (done())
-            return true;
-        if (::GetTickCount() - start > milliseconds)
-            return false;
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    }
-}
-
-void Settle(DWORD milliseconds) {
-    PumpThroughPreTranslate([] { return false; }, milliseconds);
-}
-
 // A visible pop-up menu of the process, if any.
 bool MenuShownBy(DWORD processId) {
     for (HWND menu = ::FindWindowExW(nullptr, nullptr, L"#32768", nullptr); menu;
@@ -194,10 +170,10 @@ public:
     bool Load(const std::wstring& url) {
         const size_t before = m_view.m_completed.size();
         m_view.Navigate(url);
-        return PumpThroughPreTranslate([&] { return m_view.m_completed.size() > before; }, 15000);
+        return PumpUntil([&] { return m_view.m_completed.size() > before; }, 15000);
     }
     bool WaitForDocuments(size_t count) {
-        return PumpThroughPreTranslate([&] { return m_view.m_completed.size() >= count; }, 15000);
+        return PumpUntil([&] { return m_view.m_completed.size() >= count; }, 15000);
     }
     HWND Page() const { return PageWindowOf(m_view.m_hWnd); }
     RecordingView& View() { return m_view; }
@@ -291,10 +267,10 @@ protected:
                                                     targets.end(), target));
     }
     bool WaitForRequests(const std::string& target, size_t mark, size_t count) {
-        return PumpThroughPreTranslate([&] { return Requests(target, mark) >= count; }, 15000);
+        return PumpUntil([&] { return Requests(target, mark) >= count; }, 15000);
     }
     bool WaitForLines(DWORD processId, size_t count) {
-        return PumpThroughPreTranslate([&] { return m_debugOutput.From(processId).size() >= count; }, 10000);
+        return PumpUntil([&] { return m_debugOutput.From(processId).size() >= count; }, 10000);
     }
     std::string Requested() const {
         std::string all;
@@ -315,10 +291,10 @@ TEST_F(ClickLogTest, GameProcessLogsEachLinkClickOnceAndReloadsTheCommandLineUrl
                                                 std::to_wstring(reinterpret_cast<LONG_PTR>(frame.get())) +
                                                 L" -gameurl=" + Url("/game"));
     ASSERT_TRUE(game.Started());
-    ASSERT_TRUE(PumpThroughPreTranslate([&] { return !frame.Messages(WM_GAMEWND_READY).empty(); }, 30000));
+    ASSERT_TRUE(PumpUntil([&] { return !frame.Messages(WM_GAMEWND_READY).empty(); }, 30000));
     const HWND gameWnd = reinterpret_cast<HWND>(frame.Messages(WM_GAMEWND_READY).front().wParam);
     HWND page = nullptr;
-    ASSERT_TRUE(PumpThroughPreTranslate(
+    ASSERT_TRUE(PumpUntil(
         [&] {
             HWND view = ::GetDlgItem(gameWnd, kViewId);
             page = view ? PageWindowOf(view) : nullptr;
@@ -335,7 +311,7 @@ TEST_F(ClickLogTest, GameProcessLogsEachLinkClickOnceAndReloadsTheCommandLineUrl
     auto pageTwo = LayoutOf(Url("/two"), size, {L"inner"});
     ASSERT_EQ(gamePage.size(), 3u);
     ASSERT_EQ(pageTwo.size(), 1u);
-    Settle(500);  // the game's own copy of the page is shown by now
+    PumpFor(500);  // the game's own copy of the page is shown by now
     const DWORD id = game.Id();
 
     // From here on only the game process asks the server for pages.
@@ -351,7 +327,7 @@ TEST_F(ClickLogTest, GameProcessLogsEachLinkClickOnceAndReloadsTheCommandLineUrl
     ClickAt(page, gamePage[L"mixed"]);
     ClickAt(page, POINT{size.cx - 4, size.cy - 4});
     ClickAt(page, gamePage[L"text"], true);
-    Settle(1000);
+    PumpFor(1000);
     EXPECT_TRUE(m_debugOutput.From(id).empty());
     EXPECT_FALSE(MenuShownBy(id));
     EXPECT_EQ(m_server.Targets().size(), mark) << Requested();
@@ -360,24 +336,24 @@ TEST_F(ClickLogTest, GameProcessLogsEachLinkClickOnceAndReloadsTheCommandLineUrl
     ClickAt(page, gamePage[L"text"]);
     ASSERT_TRUE(WaitForLines(id, 1));
     ASSERT_TRUE(WaitForRequests("/two", mark, 1)) << Requested();
-    Settle(700);
+    PumpFor(700);
     // In the new document, on an element inside a link.
     ClickAt(page, pageTwo[L"inner"]);
     ASSERT_TRUE(WaitForRequests("/three?from=two&n=1", mark, 1)) << Requested();
-    Settle(700);
+    PumpFor(700);
     EXPECT_EQ(m_debugOutput.From(id), (std::vector<std::wstring>{LogLine("/two"), LogLine("/three?from=two&n=1")}));
 
     // The page is elsewhere now; F5 in the page and the frame's reload both go
     // back to the command line's address.
     ::PostMessageW(page, WM_KEYDOWN, VK_F5, 1);
     ASSERT_TRUE(WaitForRequests("/game", mark, 1)) << Requested();
-    Settle(700);
+    PumpFor(700);
     ClickAt(page, gamePage[L"text"]);
     ASSERT_TRUE(WaitForRequests("/two", mark, 2)) << Requested();
-    Settle(300);
+    PumpFor(300);
     ::PostMessageW(gameWnd, WM_GAMEWND_RELOAD, 0, 0);
     ASSERT_TRUE(WaitForRequests("/game", mark, 2)) << Requested();
-    Settle(500);
+    PumpFor(500);
     EXPECT_EQ(m_debugOutput.From(id).size(), 3u);
     EXPECT_EQ(m_server.Targets().size(), mark + 5) << Requested();
 
@@ -403,7 +379,7 @@ TEST_F(ClickLogTest, OnlyTheCurrentDocumentHoldsTheSink) {
     g_pageProc = reinterpret_cast<WNDPROC>(
         ::SetWindowLongPtrW(page, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&RecordingPageProc)));
     ClickAt(page, CenterOf(oldLink.Get()), true);
-    Settle(500);
+    PumpFor(500);
     ::SetWindowLongPtrW(page, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_pageProc));
     EXPECT_EQ(g_pageGot, std::vector<UINT>{WM_RBUTTONUP});
     EXPECT_TRUE(g_hostGot.empty());
@@ -424,7 +400,7 @@ TEST_F(ClickLogTest, OnlyTheCurrentDocumentHoldsTheSink) {
 
     // The old document still fires its clicks, to the counter only.
     oldLink->click();
-    Settle(300);
+    PumpFor(300);
     EXPECT_EQ(counter.m_clicks, 2);
     EXPECT_EQ(m_debugOutput.From(self), std::vector<std::wstring>{LogLine("/two")});
     oldEvents->Unadvise(cookie);
@@ -434,7 +410,7 @@ TEST_F(ClickLogTest, OnlyTheCurrentDocumentHoldsTheSink) {
     ClickAt(host.Page(), CenterOf(inner.Get()));
     ASSERT_TRUE(WaitForLines(self, 2));
     ASSERT_TRUE(host.WaitForDocuments(3));
-    Settle(300);
+    PumpFor(300);
     EXPECT_EQ(m_debugOutput.From(self),
               (std::vector<std::wstring>{LogLine("/two"), LogLine("/three?from=two&n=1")}));
 }

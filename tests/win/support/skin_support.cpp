@@ -14,28 +14,6 @@ GdiplusSession::~GdiplusSession() {
     Gdiplus::GdiplusShutdown(m_token);
 }
 
-bool PumpUntil(const std::function<bool()>& done, DWORD milliseconds) {
-    const DWORD start = ::GetTickCount();
-    for (;;) {
-        MSG msg;
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (!fw::WinApp::PumpPreTranslate(&msg)) {
-                ::TranslateMessage(&msg);
-                ::DispatchMessageW(&msg);
-            }
-        }
-        if (done && done())
-            return true;
-        if (::GetTickCount() - start >= milliseconds)
-            return false;
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-    }
-}
-
-void PumpFor(DWORD milliseconds) {
-    PumpUntil(nullptr, milliseconds);
-}
-
 namespace {
 
 void SendMouse(DWORD flags, int x = 0, int y = 0) {

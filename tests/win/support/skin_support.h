@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "support/test_support.h"
+
 namespace skin_support {
 
 class GdiplusSession {
@@ -31,8 +33,8 @@ private:
 
 // Runs this thread's messages through the pre-translation chain, as the
 // program's loops do.
-void PumpFor(DWORD milliseconds);
-bool PumpUntil(const std::function<bool()>& done, DWORD milliseconds);
+using testing_support::PumpFor;
+using testing_support::PumpUntil;
 
 // Input through the system's input queue.
 void MoveMouse(int x, int y);

@@ -1,6 +1,8 @@
 // Small helpers the Windows tests share: scratch folders, files, processes.
 #pragma once
 
+#include "framework/app.h"
+
 #include <windows.h>
 
 #include <string>
@@ -52,22 +54,29 @@ HWND WaitForTopLevelWindow(DWORD processId, DWORD milliseconds);
 // full path, compared without regard to case); nullptr when there is none.
 HWND FindProgramWindow(const std::wstring& program);
 
-// Pumps this thread's messages until the predicate holds or the time is up.
+// Pumps this thread's messages until the predicate holds or the time is up,
+// through the pre-translation chain as the program's own message loop does.
 template <typename Predicate>
 bool PumpUntil(Predicate done, DWORD milliseconds) {
     const DWORD start = ::GetTickCount();
     for (;;) {
         MSG msg;
         while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
+            if (!fw::WinApp::PumpPreTranslate(&msg)) {
+                ::TranslateMessage(&msg);
+                ::DispatchMessageW(&msg);
+            }
         }
         if (done())
             return true;
         if (::GetTickCount() - start > milliseconds)
             return false;
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
     }
+}
+
+inline void PumpFor(DWORD milliseconds) {
+    PumpUntil([] { return false; }, milliseconds);
 }
 
 // FindProgramWindow, pumping this thread's messages until a window shows or
