@@ -1,10 +1,11 @@
 #include "framework/html_view.h"
 
+#include "framework/com_object.h"
+
 #include <exdispid.h>
 #include <ocidl.h>
 #include <olectl.h>
 
-#include <atomic>
 
 using Microsoft::WRL::ComPtr;
 
@@ -77,10 +78,8 @@ bool ReadCancel(const VARIANT& value) {
 // The client site of the browser: its window, its in-place frame and the
 // ambient properties. The browser holds references to it; the view detaches
 // itself before it goes, so late calls find no view and do nothing.
-class HtmlView::Site final : public IOleClientSite,
-                             public IOleInPlaceSite,
-                             public IOleInPlaceFrame,
-                             public IDispatch {
+class HtmlView::Site final
+    : public InvokeOnly<ComObject<IOleClientSite, IOleInPlaceSite, IOleInPlaceFrame, IDispatch>> {
 public:
     explicit Site(HtmlView* view) : m_view(view) {}
     void Detach() { m_view = nullptr; }
@@ -102,13 +101,6 @@ public:
             return E_NOINTERFACE;
         AddRef();
         return S_OK;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
-    STDMETHODIMP_(ULONG) Release() override {
-        const ULONG left = --m_refs;
-        if (left == 0)
-            delete this;
-        return left;
     }
 
     // IOleClientSite
@@ -183,13 +175,6 @@ public:
     STDMETHODIMP TranslateAccelerator(MSG*, WORD) override { return S_FALSE; }
 
     // IDispatch: the ambient properties.
-    STDMETHODIMP GetTypeInfoCount(UINT* count) override {
-        if (count)
-            *count = 0;
-        return S_OK;
-    }
-    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
     STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS*, VARIANT* result, EXCEPINFO*,
                         UINT*) override {
         if (!m_view || !result)
@@ -204,12 +189,11 @@ public:
 private:
     ~Site() = default;
 
-    std::atomic<ULONG> m_refs{1};
     HtmlView* m_view;
 };
 
 // DWebBrowserEvents2 of the browser, handed to the view's virtual operations.
-class HtmlView::BrowserEvents final : public IDispatch {
+class HtmlView::BrowserEvents final : public InvokeOnly<ComObject<IDispatch>> {
 public:
     explicit BrowserEvents(HtmlView* view) : m_view(view) {}
     void Detach() { m_view = nullptr; }
@@ -224,20 +208,6 @@ public:
         AddRef();
         return S_OK;
     }
-    STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
-    STDMETHODIMP_(ULONG) Release() override {
-        const ULONG left = --m_refs;
-        if (left == 0)
-            delete this;
-        return left;
-    }
-    STDMETHODIMP GetTypeInfoCount(UINT* count) override {
-        if (count)
-            *count = 0;
-        return S_OK;
-    }
-    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
 
     STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*,
                         UINT*) override {
@@ -285,7 +255,6 @@ public:
 private:
     ~BrowserEvents() = default;
 
-    std::atomic<ULONG> m_refs{1};
     HtmlView* m_view;
 };
 

@@ -67,31 +67,6 @@ STDMETHODIMP SDocEvtHandler::QueryInterface(REFIID riid, void** object) {
     return S_OK;
 }
 
-STDMETHODIMP_(ULONG) SDocEvtHandler::AddRef() {
-    return ++m_refs;
-}
-
-STDMETHODIMP_(ULONG) SDocEvtHandler::Release() {
-    const ULONG left = --m_refs;
-    if (left == 0)
-        delete this;
-    return left;
-}
-
-STDMETHODIMP SDocEvtHandler::GetTypeInfoCount(UINT* count) {
-    if (count)
-        *count = 0;
-    return S_OK;
-}
-
-STDMETHODIMP SDocEvtHandler::GetTypeInfo(UINT, LCID, ITypeInfo**) {
-    return E_NOTIMPL;
-}
-
-STDMETHODIMP SDocEvtHandler::GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) {
-    return E_NOTIMPL;
-}
-
 STDMETHODIMP SDocEvtHandler::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*,
                                     UINT*) {
     if (id != kDispidOnClick)

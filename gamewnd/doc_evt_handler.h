@@ -2,25 +2,20 @@
 // the debugger output and changes nothing in the page.
 #pragma once
 
+#include "framework/com_object.h"
+
 #include <windows.h>
 #include <oaidl.h>
 
-#include <atomic>
-
-class SDocEvtHandler final : public IDispatch {
+class SDocEvtHandler final : public fw::InvokeOnly<fw::ComObject<IDispatch>> {
 public:
     SDocEvtHandler() = default;
 
     // IUnknown: also answers the element and document event interfaces, the
     // ones a connection point may ask the sink for.
     STDMETHODIMP QueryInterface(REFIID riid, void** object) override;
-    STDMETHODIMP_(ULONG) AddRef() override;
-    STDMETHODIMP_(ULONG) Release() override;
 
     // IDispatch: only the click event (-600) is handled.
-    STDMETHODIMP GetTypeInfoCount(UINT* count) override;
-    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override;
-    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override;
     STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT* result, EXCEPINFO*,
                         UINT*) override;
 
@@ -29,9 +24,7 @@ public:
     void OnDocumentClick(IDispatch* eventObject);
 
 private:
-    ~SDocEvtHandler() = default;
-
-    std::atomic<ULONG> m_refs{1};
+    ~SDocEvtHandler() override = default;
 };
 
 // {3050F617-98B5-11CF-BB82-00AA00BDCE0B}
