@@ -7,6 +7,7 @@
 # ORV_WINE_SCRATCH   where the per-test copies go
 # ORV_KEEP_PREFIX=1  keeps the copy for a look afterwards
 # ORV_SHARED_DISPLAY=1  runs on the caller's $DISPLAY instead of a private one
+# ORV_TEST_TIME_LIMIT  seconds before the test is stopped (default 160)
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 build=${ORV_BUILD_DIR:-$(pwd)}
@@ -86,4 +87,6 @@ trap 'exit 130' INT TERM
 wineserver -p >/dev/null 2>&1 </dev/null
 wine rundll32.exe user32.dll,GetDesktopWindow >/dev/null 2>&1 </dev/null
 
-wine "$@"
+# Stop the test before ctest's own limit would kill this script, so the
+# cleanup above always runs and no Wine process or X server is left behind.
+timeout -k 5 "${ORV_TEST_TIME_LIMIT:-160}" wine "$@"
