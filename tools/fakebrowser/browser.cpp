@@ -113,12 +113,6 @@ STDMETHODIMP Browser::QueryInterface(REFIID riid, void** ppv) {
     return S_OK;
 }
 
-STDMETHODIMP_(ULONG) Browser::Release() {
-    ULONG left = --m_refs;
-    if (left == 0) delete this;
-    return left;
-}
-
 STDMETHODIMP Browser::GetTypeInfoCount(UINT* count) {
     if (!count) return E_POINTER;
     *count = 0;

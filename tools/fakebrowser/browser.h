@@ -9,23 +9,21 @@
 
 namespace orvfb {
 
-class Browser final : public IWebBrowser2Stubs,
-                      public IOleObject,
-                      public IOleInPlaceObject,
-                      public IOleInPlaceActiveObject,
-                      public IConnectionPointContainer,
-                      public IServiceProvider,
-                      public IPersistStorage,
-                      public IPersistStreamInit,
-                      public DocumentHost,
+class Browser final : public fw::ComObject<IWebBrowser2Stubs,
+                                           IOleObject,
+                                           IOleInPlaceObject,
+                                           IOleInPlaceActiveObject,
+                                           IConnectionPointContainer,
+                                           IServiceProvider,
+                                           IPersistStorage,
+                                           IPersistStreamInit,
+                                           DocumentHost>,
                       private LiveObject {
 public:
     static HRESULT Create(REFIID riid, void** ppv);
 
     // IUnknown, IDispatch
     STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override;
-    STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
-    STDMETHODIMP_(ULONG) Release() override;
     STDMETHODIMP GetTypeInfoCount(UINT* count) override;
     STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
     STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
@@ -129,7 +127,6 @@ private:
     LRESULT OnServerMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
     void OnPaint(HWND hwnd);
 
-    std::atomic<ULONG> m_refs{1};
     ConnectionPoint m_events;
     ComPtr<IOleClientSite> m_site;
     ComPtr<IOleInPlaceSite> m_inPlaceSite;

@@ -98,12 +98,6 @@ STDMETHODIMP Document::QueryInterface(REFIID riid, void** ppv) {
     return S_OK;
 }
 
-STDMETHODIMP_(ULONG) Document::Release() {
-    ULONG left = --m_refs;
-    if (left == 0) delete this;
-    return left;
-}
-
 STDMETHODIMP Document::GetTypeInfoCount(UINT* count) {
     if (!count) return E_POINTER;
     *count = 0;

@@ -7,6 +7,7 @@
 #include "html.h"
 #include "stubs.h"
 
+#include "framework/com_object.h"
 #include "framework/handles.h"
 
 #include <map>
@@ -24,9 +25,9 @@ protected:
     ~DocumentHost() = default;
 };
 
-class Document final : public IHTMLDocument2Stubs,
-                       public IConnectionPointContainer,
-                       public IOleInPlaceActiveObject,
+class Document final : public fw::ComObject<IHTMLDocument2Stubs,
+                                            IConnectionPointContainer,
+                                            IOleInPlaceActiveObject>,
                        private LiveObject {
 public:
     static ComPtr<Document> Create(DocumentHost* host, const std::wstring& url, const std::string& html);
@@ -53,8 +54,6 @@ public:
 
     // IUnknown, IDispatch
     STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override;
-    STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
-    STDMETHODIMP_(ULONG) Release() override;
     STDMETHODIMP GetTypeInfoCount(UINT* count) override;
     STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
     STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
@@ -127,7 +126,6 @@ private:
     ComPtr<IHTMLElementCollection> Collection(std::vector<const Node*> nodes);
     void Invalidate();
 
-    std::atomic<ULONG> m_refs{1};
     DocumentHost* m_host;
     std::wstring m_url;
     std::unique_ptr<Node> m_root;

@@ -42,12 +42,6 @@ STDMETHODIMP Element::QueryInterface(REFIID riid, void** ppv) {
     return E_NOINTERFACE;
 }
 
-STDMETHODIMP_(ULONG) Element::Release() {
-    ULONG left = --m_refs;
-    if (left == 0) delete this;
-    return left;
-}
-
 namespace {
 
 // Tags the engine knows read in upper case, as a browser reports HTML
@@ -156,12 +150,6 @@ STDMETHODIMP EventObject::QueryInterface(REFIID riid, void** ppv) {
     return E_NOINTERFACE;
 }
 
-STDMETHODIMP_(ULONG) EventObject::Release() {
-    ULONG left = --m_refs;
-    if (left == 0) delete this;
-    return left;
-}
-
 STDMETHODIMP EventObject::get_srcElement(IHTMLElement** p) {
     if (!p) return E_POINTER;
     *p = m_source.Get();
@@ -177,12 +165,6 @@ STDMETHODIMP ElementList::QueryInterface(REFIID riid, void** ppv) {
     if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_IHTMLElementCollection)
         return Hand(this, static_cast<IHTMLElementCollection*>(this), ppv);
     return E_NOINTERFACE;
-}
-
-STDMETHODIMP_(ULONG) ElementList::Release() {
-    ULONG left = --m_refs;
-    if (left == 0) delete this;
-    return left;
 }
 
 STDMETHODIMP ElementList::get_length(LONG* p) {

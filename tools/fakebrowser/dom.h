@@ -6,14 +6,12 @@
 
 namespace orvfb {
 
-class Element final : public IHTMLElementStubs, private LiveObject {
+class Element final : public fw::ComObject<IHTMLElementStubs>, private LiveObject {
 public:
     Element(ComPtr<Document> doc, const Node* node) : m_doc(std::move(doc)), m_node(node) {}
     const Node* GetNode() const { return m_node; }
 
     STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override;
-    STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
-    STDMETHODIMP_(ULONG) Release() override;
     STDMETHODIMP GetTypeInfoCount(UINT* count) override { *count = 0; return S_OK; }
     STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
     STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
@@ -35,12 +33,11 @@ public:
 
 private:
     ~Element() = default;
-    std::atomic<ULONG> m_refs{1};
     ComPtr<Document> m_doc;
     const Node* m_node;
 };
 
-class EventObject final : public IHTMLEventObjStubs, private LiveObject {
+class EventObject final : public fw::ComObject<IHTMLEventObjStubs>, private LiveObject {
 public:
     EventObject(ComPtr<IHTMLElement> source, const wchar_t* type, POINT pt)
         : m_source(std::move(source)), m_type(type), m_pt(pt) {}
@@ -48,8 +45,6 @@ public:
     bool Allowed() const { return m_returnValue.vt != VT_BOOL || m_returnValue.boolVal != VARIANT_FALSE; }
 
     STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override;
-    STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
-    STDMETHODIMP_(ULONG) Release() override;
     STDMETHODIMP GetTypeInfoCount(UINT* count) override { *count = 0; return S_OK; }
     STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
     STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
@@ -69,7 +64,6 @@ public:
 
 private:
     ~EventObject() = default;
-    std::atomic<ULONG> m_refs{1};
     ComPtr<IHTMLElement> m_source;
     std::wstring m_type;
     POINT m_pt;
@@ -77,13 +71,11 @@ private:
     VARIANT_BOOL m_cancelBubble = VARIANT_FALSE;
 };
 
-class ElementList final : public IHTMLElementCollection, private LiveObject {
+class ElementList final : public fw::ComObject<IHTMLElementCollection>, private LiveObject {
 public:
     ElementList(ComPtr<Document> doc, std::vector<const Node*> nodes) : m_doc(std::move(doc)), m_nodes(std::move(nodes)) {}
 
     STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override;
-    STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
-    STDMETHODIMP_(ULONG) Release() override;
     STDMETHODIMP GetTypeInfoCount(UINT* count) override { *count = 0; return S_OK; }
     STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
     STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
@@ -99,7 +91,6 @@ public:
 
 private:
     ~ElementList() = default;
-    std::atomic<ULONG> m_refs{1};
     ComPtr<Document> m_doc;
     std::vector<const Node*> m_nodes;
 };
