@@ -20,19 +20,15 @@ CLander_Q5App::CLander_Q5App() = default;
 CLander_Q5App::~CLander_Q5App() = default;
 
 BOOL CLander_Q5App::InitInstance() {
-    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_WIN95_CLASSES};
-    ::InitCommonControlsEx(&controls);
-
-    fw::WinApp::InitInstance();
-    // Hosting the WebBrowser control needs OLE on this thread.
-    ::OleInitialize(nullptr);
-    SetRegistryKey(L"Orvalia");
-
-    Gdiplus::GdiplusStartupInput gdiplusInput;
-    Gdiplus::GdiplusStartup(&m_gdiplusToken, &gdiplusInput, nullptr);
-
     const std::wstring commandLine = ::GetCommandLineW();
     RoleChoice choice = SelectRole(commandLine);
+    // The game process's frame waits for its window; the common start-up
+    // loads COM, GDI+ and the common controls, so it comes after the window
+    // has announced itself (the page view is made later, from the loop).
+    if (choice.role == ProcessRole::GameProcess)
+        return RunGameProcess(choice.game.frameWnd, choice.game.gameUrl) ? TRUE : FALSE;
+
+    RunCommonStartUp();
     switch (choice.role) {
     case ProcessRole::Swap:
         RunSwapRole(choice.argument);  // ends the process when the copy worked
@@ -54,12 +50,30 @@ BOOL CLander_Q5App::InitInstance() {
     return FALSE;
 }
 
+void CLander_Q5App::RunCommonStartUp() {
+    if (m_startedUp)
+        return;
+    m_startedUp = true;
+    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_WIN95_CLASSES};
+    ::InitCommonControlsEx(&controls);
+
+    fw::WinApp::InitInstance();
+    // Hosting the WebBrowser control needs OLE on this thread.
+    ::OleInitialize(nullptr);
+    SetRegistryKey(L"Orvalia");
+
+    Gdiplus::GdiplusStartupInput gdiplusInput;
+    Gdiplus::GdiplusStartup(&m_gdiplusToken, &gdiplusInput, nullptr);
+}
+
 bool CLander_Q5App::RunGameProcess(long frameWnd, const std::wstring& gameUrl) {
     // Handles travel as 32-bit decimal numbers; sign-extend as the system does.
     HWND frame = reinterpret_cast<HWND>(static_cast<LONG_PTR>(frameWnd));
     // Owned by itself from here: it deletes itself when its window is gone.
     auto* game = new CGameWndDlg(frame, gameUrl);
-    if (!game->Create(IDD_GAMEWND, frame)) {
+    const bool created = game->Create(IDD_GAMEWND, frame);
+    RunCommonStartUp();
+    if (!created) {
         delete game;
         return false;
     }

@@ -1,5 +1,5 @@
-// The application object: GDI+ for every role, then the one role the command
-// line selects.
+// The application object: the common start-up (GDI+ included) for every
+// role, and the one role the command line selects.
 #pragma once
 
 #include "framework/app.h"
@@ -15,10 +15,14 @@ public:
     int ExitInstance() override;
 
 private:
+    // What every role has before its own work: common controls, OLE, the
+    // registry key, GDI+. Runs once.
+    void RunCommonStartUp();
     bool RunGameProcess(long frameWnd, const std::wstring& gameUrl);
     void RunLauncher();
 
     ULONG_PTR m_gdiplusToken = 0;
+    bool m_startedUp = false;
 };
 
 extern CLander_Q5App theApp;

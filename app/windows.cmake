@@ -4,6 +4,6 @@ target_sources(orv_win PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/file_helpers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/swap.cpp)
 # The application object and entry point belong to the program alone.
-target_sources(OrvaliaLauncher PRIVATE
+target_sources(orv_launcher_entry PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/lander_app.cpp
   ${CMAKE_CURRENT_LIST_DIR}/main.cpp)

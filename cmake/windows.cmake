@@ -52,7 +52,11 @@ set(ORV_RC_EXTRA_DEPS ${ORV_DEFAULTS_ZIP})
 
 set(ORV_RC ${CMAKE_SOURCE_DIR}/res/launcher.rc)
 add_executable(OrvaliaLauncher WIN32 ${ORV_RC})
-target_link_libraries(OrvaliaLauncher PRIVATE orv_win)
+# The application object and entry point, compiled apart so the delay-load
+# step below can read what they import.
+add_library(orv_launcher_entry OBJECT)
+target_link_libraries(orv_launcher_entry PRIVATE orv_win)
+target_link_libraries(OrvaliaLauncher PRIVATE orv_launcher_entry orv_win)
 add_dependencies(OrvaliaLauncher orv_defaults_zip)
 target_link_options(OrvaliaLauncher PRIVATE ${ORV_STATIC_LINK} -municode)
 set_property(TARGET OrvaliaLauncher APPEND PROPERTY INCLUDE_DIRECTORIES
@@ -66,6 +70,38 @@ foreach(dir framework app frame gamewnd login install update controls hotkey zip
     include(${CMAKE_SOURCE_DIR}/${dir}/windows.cmake)
   endif()
 endforeach()
+
+# Only the core system DLLs load with the program; the others load at their
+# first call. A game process then announces itself to its frame without
+# waiting for COM, GDI+ and WinInet to load.
+set(ORV_DELAY_LOADED comctl32 ole32 oleaut32 shell32 shlwapi gdiplus wininet version msimg32 urlmon)
+find_program(ORV_DLLTOOL NAMES ${ORV_MINGW_TRIPLE}-dlltool REQUIRED)
+set(ORV_DELAY_DIR ${CMAKE_BINARY_DIR}/delayload)
+set(ORV_DELAY_LIBS)
+foreach(dll ${ORV_DELAY_LOADED})
+  list(APPEND ORV_DELAY_LIBS ${ORV_DELAY_DIR}/libdelay_${dll}.a)
+endforeach()
+string(REPLACE ";" "," ORV_DELAY_LIST "${ORV_DELAY_LOADED}")
+set(ORV_DELAY_ABI)
+if(NOT CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
+  set(ORV_DELAY_ABI --underscore)
+endif()
+add_custom_command(OUTPUT ${ORV_DELAY_LIBS} ${ORV_DELAY_DIR}/keep-thunks.rsp
+  COMMAND ${ORV_DEBIAN_PYTHON} ${CMAKE_SOURCE_DIR}/tools/delay-imports.py
+          --nm ${CMAKE_NM} --dlltool ${ORV_DLLTOOL} --libdir ${CMAKE_FIND_ROOT_PATH}/lib
+          --out ${ORV_DELAY_DIR} --dlls ${ORV_DELAY_LIST} ${ORV_DELAY_ABI}
+          $<TARGET_FILE:orv_win> $<TARGET_OBJECTS:orv_launcher_entry>
+  DEPENDS orv_win $<TARGET_FILE:orv_win> $<TARGET_OBJECTS:orv_launcher_entry>
+          ${CMAKE_SOURCE_DIR}/tools/delay-imports.py
+  COMMAND_EXPAND_LISTS
+  COMMENT "Delay-load import libraries")
+add_custom_target(orv_delay_imports DEPENDS ${ORV_DELAY_LIBS} ${ORV_DELAY_DIR}/keep-thunks.rsp)
+add_dependencies(OrvaliaLauncher orv_delay_imports)
+# Between the program's own code and the regular import libraries, so they
+# win for every function they hold.
+target_link_libraries(OrvaliaLauncher PRIVATE ${ORV_DELAY_LIBS})
+target_link_options(OrvaliaLauncher PRIVATE @${ORV_DELAY_DIR}/keep-thunks.rsp)
+set_property(TARGET OrvaliaLauncher APPEND PROPERTY LINK_DEPENDS ${ORV_DELAY_DIR}/keep-thunks.rsp)
 
 # Files the resource script pulls in: CMake does not see them by itself.
 file(GLOB_RECURSE ORV_RC_DEPS CONFIGURE_DEPENDS
@@ -87,7 +123,8 @@ if(ORV_BUILD_TESTS)
   file(CHMOD ${CMAKE_BINARY_DIR}/wine-run PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine-run)
   add_test(NAME program.imports_only_system_dlls
-           COMMAND ${CMAKE_SOURCE_DIR}/tools/check-imports.sh ${CMAKE_OBJDUMP} $<TARGET_FILE:OrvaliaLauncher>)
+           COMMAND ${CMAKE_SOURCE_DIR}/tools/check-imports.sh ${CMAKE_OBJDUMP} $<TARGET_FILE:OrvaliaLauncher>
+                   ${ORV_DELAY_LOADED})
   set_tests_properties(program.imports_only_system_dlls PROPERTIES LABELS windows)
   add_subdirectory(tests/win)
   if(EXISTS ${CMAKE_SOURCE_DIR}/tools/CMakeLists.txt)

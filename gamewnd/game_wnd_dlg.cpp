@@ -50,18 +50,28 @@ void CGameWndDlg::PostNcDestroy() {
 BOOL CGameWndDlg::OnInitDialog() {
     fw::Dialog::OnInitDialog();
     if (m_frameWnd) {
-        // Placed and announced before the browser is made: the frame's
-        // requests wait for this initialisation anyway, and the frame learns
-        // of its game window without waiting for the browser to load.
+        // Placed and announced at once; the page view is made from the
+        // message loop. The frame learns of its game window without waiting
+        // for the process's start-up (COM, GDI+) or the browser to load, and
+        // the view is posted first, so it comes before any request the frame
+        // posts in answer.
         FitUnderTitleStrip();
         ::SetParent(m_hWnd, m_frameWnd);
+        ::PostMessageW(m_hWnd, kCreateViewMessage, 0, 0);
         ::SendMessageW(m_frameWnd, WM_GAMEWND_READY, reinterpret_cast<WPARAM>(m_hWnd), 0);
+    }
+    StartWatchdog();
+    return TRUE;
+}
+
+LRESULT CGameWndDlg::OnCreateView() {
+    // A frame may close its game window while the announcement is on its way.
+    if (!m_view && !m_closed) {
         CreateView();
         FitViewToClient();
         NavigateToGame();
     }
-    StartWatchdog();
-    return TRUE;
+    return 0;
 }
 
 void CGameWndDlg::CreateView() {
@@ -123,12 +133,15 @@ LRESULT CGameWndDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return OnGameReload();
     case WM_GAMEWND_RESIZE:
         return OnGameResize(wParam);
+    case kCreateViewMessage:
+        return OnCreateView();
     default:
         return fw::Dialog::WindowProc(message, wParam, lParam);
     }
 }
 
 void CGameWndDlg::OnClose() {
+    m_closed = true;
     if (m_view) {
         m_view->DestroyWindow();
         m_view.reset();

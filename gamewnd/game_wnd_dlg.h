@@ -24,10 +24,14 @@ protected:
     void PostNcDestroy() override;
 
 private:
+    // Posted to itself by OnInitDialog: makes the page view and navigates it.
+    static constexpr UINT kCreateViewMessage = WM_APP + 1;
+
     void OnClose();
     void OnSize(WPARAM type, LPARAM size);
     LRESULT OnGameReload();
     LRESULT OnGameResize(WPARAM coverTitleStrip);
+    LRESULT OnCreateView();
 
     void CreateView();
     void NavigateToGame();
@@ -38,4 +42,5 @@ private:
     std::unique_ptr<CMyHtmlView> m_view;
     HWND m_frameWnd;
     std::wstring m_gameUrl;
+    bool m_closed = false;
 };

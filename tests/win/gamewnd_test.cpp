@@ -263,8 +263,36 @@ TEST_F(GameNavigation, ReloadAndF5GoToTheCommandLineUrl) {
     EXPECT_EQ(CountOf(game), 4u) << Dump();
 }
 
+// A frame may answer the announcement at once, before the game process has
+// finished starting up and before its page view exists.
+TEST_F(GameNavigation, RequestsSentInsideTheAnnouncementAreHonoured) {
+    const std::string game = "/play_gamecode/orv?gid=hyorv&svname=S2";
+    m_frame.OnReady([](HWND gameWnd) {
+        ::SendMessageW(gameWnd, WM_GAMEWND_RESIZE, 1, 0);
+        ::SendMessageW(gameWnd, WM_GAMEWND_RELOAD, 0, 0);
+    });
+    Start(m_server.Base() + std::wstring(game.begin(), game.end()));
+    ASSERT_TRUE(WaitForCount(game, 1)) << Dump();
+    ExpectPlaced(true);
+    PumpFor(500);
+    EXPECT_EQ(CountOf(game), 1u) << Dump();
+}
+
+TEST_F(GameNavigation, CloseInsideTheAnnouncementEndsTheProcessThroughItsLoop) {
+    m_frame.OnReady([](HWND gameWnd) { ::SendMessageW(gameWnd, WM_CLOSE, 0, 0); });
+    m_game = Process::Start(kProgram, GameCommandLine(kProgram, m_frame.get(), m_server.Base() + L"/g"));
+    ASSERT_TRUE(m_game.Started());
+    DWORD exitCode = 1;
+    ASSERT_TRUE(PumpUntil([&] { return m_game.Wait(0, &exitCode); }, 15000));
+    EXPECT_EQ(exitCode, 0u);
+    EXPECT_EQ(m_frame.Messages(WM_GAMEWND_READY).size(), 1u);
+}
+
 TEST(GameWindowBenchmark, ReadyTimeAgainstAMinimalChildProgram) {
     // Alternating runs in the same prefix and session, medians compared.
+    // Process start-up under Wine varies by tens of milliseconds from run to
+    // run, so many runs, and each process is gone (with this thread pumping,
+    // so its last messages to the frame are answered) before the next starts.
     auto timeToReady = [](const std::wstring& program) {
         TestFrame frame;
         const double start = NowMs();
@@ -273,27 +301,27 @@ TEST(GameWindowBenchmark, ReadyTimeAgainstAMinimalChildProgram) {
             !PumpUntil([&] { return !frame.Messages(WM_GAMEWND_READY).empty(); }, 30000))
             return -1.0;
         const double took = frame.Messages(WM_GAMEWND_READY).front().atMs - start;
-        ::SendMessageW(reinterpret_cast<HWND>(frame.Messages(WM_GAMEWND_READY).front().wParam), WM_CLOSE, 0, 0);
-        process.Wait(5000);
+        ::PostMessageW(reinterpret_cast<HWND>(frame.Messages(WM_GAMEWND_READY).front().wParam), WM_CLOSE, 0, 0);
+        PumpUntil([&] { return process.Wait(0); }, 5000);
+        PumpFor(200);
         return took;
     };
     timeToReady(kProgram);  // warm-up: first loads of the system libraries
     timeToReady(ORV_GAMEWND_BASELINE_EXE);
+    constexpr int kRuns = 15;
     std::vector<double> game, baseline;
-    for (int run = 0; run < 7; ++run) {
+    for (int run = 0; run < kRuns; ++run) {
         game.push_back(timeToReady(kProgram));
         baseline.push_back(timeToReady(ORV_GAMEWND_BASELINE_EXE));
     }
-    auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    };
-    ASSERT_GT(*std::min_element(game.begin(), game.end()), 0.0);
-    ASSERT_GT(*std::min_element(baseline.begin(), baseline.end()), 0.0);
-    const double g = median(game), b = median(baseline);
-    std::printf("start to WM_GAMEWND_READY, median of 7: game process %.1f ms, minimal child program %.1f ms, "
-                "ratio %.2f (target <= 1.5)\n",
-                g, b, g / b);
+    std::sort(game.begin(), game.end());
+    std::sort(baseline.begin(), baseline.end());
+    ASSERT_GT(game.front(), 0.0);
+    ASSERT_GT(baseline.front(), 0.0);
+    const double g = game[kRuns / 2], b = baseline[kRuns / 2];
+    std::printf("start to WM_GAMEWND_READY, median of %d: game process %.1f ms, minimal child program %.1f ms, "
+                "ratio %.2f (target <= 1.5); fastest runs %.1f ms and %.1f ms\n",
+                kRuns, g, b, g / b, game.front(), baseline.front());
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include "gamewnd/harness.h"
 
+#include "app/window_messages.h"
+
 #include <cstring>
 
 namespace gamewnd_test {
@@ -45,8 +47,11 @@ LRESULT CALLBACK TestFrame::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
         ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
     }
     auto* self = reinterpret_cast<TestFrame*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (self && message >= WM_USER && message < 0xC000)
+    if (self && message >= WM_USER && message < 0xC000) {
         self->m_received.push_back({message, wParam, lParam, NowMs()});
+        if (message == WM_GAMEWND_READY && self->m_onReady)
+            self->m_onReady(reinterpret_cast<HWND>(wParam));
+    }
     return ::DefWindowProcW(hwnd, message, wParam, lParam);
 }
 

@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -33,11 +34,15 @@ public:
         double atMs;  // when it arrived, on the NowMs clock
     };
     std::vector<Received> Messages(UINT message) const;
+    // Run inside the frame's handling of WM_GAMEWND_READY, while the game
+    // process still waits for the answer.
+    void OnReady(std::function<void(HWND game)> action) { m_onReady = std::move(action); }
 
 private:
     static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     HWND m_hwnd = nullptr;
     std::vector<Received> m_received;
+    std::function<void(HWND)> m_onReady;
 };
 
 // A millisecond clock with sub-millisecond resolution.
