@@ -293,22 +293,25 @@ TEST(GameWindowBenchmark, ReadyTimeAgainstAMinimalChildProgram) {
     // Process start-up under Wine varies by tens of milliseconds from run to
     // run, so many runs, and each process is gone (with this thread pumping,
     // so its last messages to the frame are answered) before the next starts.
-    auto timeToReady = [](const std::wstring& program) {
-        TestFrame frame;
+    // One frame serves every run: without a window manager, destroying a
+    // window makes Wine wait two seconds for the X server.
+    TestFrame frame;
+    auto timeToReady = [&frame](const std::wstring& program) {
+        const size_t before = frame.Messages(WM_GAMEWND_READY).size();
         const double start = NowMs();
         Process process = Process::Start(program, GameCommandLine(program, frame.get(), L"http://127.0.0.1:1/g"));
         if (!process.Started() ||
-            !PumpUntil([&] { return !frame.Messages(WM_GAMEWND_READY).empty(); }, 30000))
+            !PumpUntil([&] { return frame.Messages(WM_GAMEWND_READY).size() > before; }, 30000))
             return -1.0;
-        const double took = frame.Messages(WM_GAMEWND_READY).front().atMs - start;
-        ::PostMessageW(reinterpret_cast<HWND>(frame.Messages(WM_GAMEWND_READY).front().wParam), WM_CLOSE, 0, 0);
+        const auto ready = frame.Messages(WM_GAMEWND_READY).back();
+        ::PostMessageW(reinterpret_cast<HWND>(ready.wParam), WM_CLOSE, 0, 0);
         PumpUntil([&] { return process.Wait(0); }, 5000);
         PumpFor(200);
-        return took;
+        return ready.atMs - start;
     };
     timeToReady(kProgram);  // warm-up: first loads of the system libraries
     timeToReady(ORV_GAMEWND_BASELINE_EXE);
-    constexpr int kRuns = 15;
+    constexpr int kRuns = 51;
     std::vector<double> game, baseline;
     for (int run = 0; run < kRuns; ++run) {
         game.push_back(timeToReady(kProgram));

@@ -53,11 +53,18 @@ int wmain(int argc, wchar_t** argv) {
         if (Seconds(start, end) < best)
             best = Seconds(start, end);
     }
-    LARGE_INTEGER start, end;
-    std::wstring digest;
-    ::QueryPerformanceCounter(&start);
-    GetFileMd5(file, digest);
-    ::QueryPerformanceCounter(&end);
-    std::printf("bytes=%lld seconds=%.6f md5_seconds=%.6f\n", bytes, best, Seconds(start, end));
+    // The digest's share, fastest of as many runs as the downloads had: one
+    // slow sample taken away from the fastest download gave negative times.
+    double bestDigest = 1e9;
+    for (int i = 0; i < runs; ++i) {
+        LARGE_INTEGER start, end;
+        std::wstring digest;
+        ::QueryPerformanceCounter(&start);
+        GetFileMd5(file, digest);
+        ::QueryPerformanceCounter(&end);
+        if (Seconds(start, end) < bestDigest)
+            bestDigest = Seconds(start, end);
+    }
+    std::printf("bytes=%lld seconds=%.6f md5_seconds=%.6f\n", bytes, best, bestDigest);
     return 0;
 }
