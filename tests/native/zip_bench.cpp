@@ -4,6 +4,7 @@
 // are the reader's own; the peak resident size shows it needs no memory that
 // grows with the entry.
 #include "tests/native/zip_memory_platform.h"
+#include "tests/native/raw_deflate.h"
 #include "zip/zip_archive.h"
 
 #include <sys/resource.h>
@@ -36,20 +37,6 @@ std::string MakeData(std::size_t size) {
     }
     s.resize(size);
     return s;
-}
-
-std::string RawDeflate(const std::string& data) {
-    z_stream z{};
-    deflateInit2(&z, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&z, data.size()), '\0');
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    z.avail_in = static_cast<uInt>(data.size());
-    z.next_out = reinterpret_cast<Bytef*>(&out[0]);
-    z.avail_out = static_cast<uInt>(out.size());
-    deflate(&z, Z_FINISH);
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    return out;
 }
 
 void Put(std::string& s, std::uint32_t v, int bytes) {

@@ -225,12 +225,6 @@ protected:
     bool WaitForCount(const std::string& target, size_t count) {
         return PumpUntil([&] { return CountOf(target) >= count; }, 15000);
     }
-    std::string Dump() const {
-        std::string all;
-        for (const auto& t : m_server.Targets())
-            all += t + "\n";
-        return all;
-    }
 
     PageServer m_server;
 };
@@ -240,27 +234,27 @@ TEST_F(GameNavigation, UrlWithSpacesAmpersandsAndQuotesArrivesWhole) {
     const std::string tail = "/play_gamecode/orv?gid=hyorv&account=a b&name=\"q\" -frameWnd=5&svname=S1";
     Start(m_server.Base() + std::wstring(tail.begin(), tail.end()));
     ASSERT_TRUE(PumpUntil([&] { return !m_server.Targets().empty(); }, 15000));
-    EXPECT_EQ(PercentDecoded(m_server.Targets().front()), tail) << Dump();
+    EXPECT_EQ(PercentDecoded(m_server.Targets().front()), tail) << m_server.TargetList();
 }
 
 TEST_F(GameNavigation, ReloadAndF5GoToTheCommandLineUrl) {
     const std::string game = "/play_gamecode/orv?gid=hyorv&svname=S1";
     Start(m_server.Base() + std::wstring(game.begin(), game.end()));
-    ASSERT_TRUE(WaitForCount(game, 1)) << Dump();
+    ASSERT_TRUE(WaitForCount(game, 1)) << m_server.TargetList();
 
     ::PostMessageW(m_gameWnd, WM_GAMEWND_RELOAD, 0, 0);
-    ASSERT_TRUE(WaitForCount(game, 2)) << Dump();
+    ASSERT_TRUE(WaitForCount(game, 2)) << m_server.TargetList();
 
     // F5 in the page: offered to the view's browser first, then taken by the
     // game window.
     HWND view = View();
     ASSERT_NE(view, nullptr);
     ::PostMessageW(view, WM_KEYDOWN, VK_F5, 1);
-    ASSERT_TRUE(WaitForCount(game, 3)) << Dump();
+    ASSERT_TRUE(WaitForCount(game, 3)) << m_server.TargetList();
     ::PostMessageW(m_gameWnd, WM_KEYDOWN, VK_F5, 1);
-    ASSERT_TRUE(WaitForCount(game, 4)) << Dump();
+    ASSERT_TRUE(WaitForCount(game, 4)) << m_server.TargetList();
     PumpFor(500);
-    EXPECT_EQ(CountOf(game), 4u) << Dump();
+    EXPECT_EQ(CountOf(game), 4u) << m_server.TargetList();
 }
 
 // A frame may answer the announcement at once, before the game process has
@@ -272,10 +266,10 @@ TEST_F(GameNavigation, RequestsSentInsideTheAnnouncementAreHonoured) {
         ::SendMessageW(gameWnd, WM_GAMEWND_RELOAD, 0, 0);
     });
     Start(m_server.Base() + std::wstring(game.begin(), game.end()));
-    ASSERT_TRUE(WaitForCount(game, 1)) << Dump();
+    ASSERT_TRUE(WaitForCount(game, 1)) << m_server.TargetList();
     ExpectPlaced(true);
     PumpFor(500);
-    EXPECT_EQ(CountOf(game), 1u) << Dump();
+    EXPECT_EQ(CountOf(game), 1u) << m_server.TargetList();
 }
 
 TEST_F(GameNavigation, CloseInsideTheAnnouncementEndsTheProcessThroughItsLoop) {

@@ -1,41 +1,26 @@
 // The game page view hosted in the test process: what its pre-translation and
 // its context-menu handling keep from the page.
 #include "framework/wnd.h"
+#include "gamewnd/harness.h"
 #include "gamewnd/my_html_view.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 using namespace testing_support;
+using gamewnd_test::MessageRecorder;
 
 namespace {
-
-std::vector<UINT> g_pageGot;
-WNDPROC g_pageProc = nullptr;
-
-LRESULT CALLBACK RecordingPageProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_RBUTTONDOWN || message == WM_RBUTTONDBLCLK || message == WM_LBUTTONDOWN)
-        g_pageGot.push_back(message);
-    return ::CallWindowProcW(g_pageProc, hwnd, message, wParam, lParam);
-}
-
-std::vector<UINT> g_hostGot;
-
-LRESULT CALLBACK HostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_CONTEXTMENU)
-        g_hostGot.push_back(message);
-    return ::DefWindowProcW(hwnd, message, wParam, lParam);
-}
-
 
 class GamePageView : public ::testing::Test {
 protected:
     void SetUp() override {
         ::OleInitialize(nullptr);
         WNDCLASSW wc{};
-        wc.lpfnWndProc = &HostProc;
+        wc.lpfnWndProc = &::DefWindowProcW;
         wc.hInstance = ::GetModuleHandleW(nullptr);
         wc.lpszClassName = L"OrvViewTestHost";
         ::RegisterClassW(&wc);
@@ -44,10 +29,10 @@ protected:
         ASSERT_NE(m_host, nullptr);
         ASSERT_TRUE(m_view.Create(nullptr, L"MyWebBrowser", WS_CHILD | WS_VISIBLE, RECT{0, 0, 640, 480}, m_host,
                                   10000));
-        g_hostGot.clear();
-        g_pageGot.clear();
+        m_hostGot = std::make_unique<MessageRecorder>(m_host, std::vector<UINT>{WM_CONTEXTMENU});
     }
     void TearDown() override {
+        m_hostGot.reset();
         m_view.DestroyWindow();
         ::DestroyWindow(m_host);
     }
@@ -62,27 +47,26 @@ protected:
 
     HWND m_host = nullptr;
     CMyHtmlView m_view;
+    std::unique_ptr<MessageRecorder> m_hostGot;
 };
 
 TEST_F(GamePageView, RightButtonPressesNeverReachThePage) {
     HWND page = PageWindow();
-    g_pageProc = reinterpret_cast<WNDPROC>(
-        ::SetWindowLongPtrW(page, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&RecordingPageProc)));
+    MessageRecorder pageGot(page, {WM_RBUTTONDOWN, WM_RBUTTONDBLCLK, WM_LBUTTONDOWN});
     ::PostMessageW(page, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(20, 20));
     ::PostMessageW(page, WM_RBUTTONDBLCLK, MK_RBUTTON, MAKELPARAM(20, 20));
     ::PostMessageW(page, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 20));  // the control: this one gets through
     testing_support::PumpFor(300);
-    ::SetWindowLongPtrW(page, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_pageProc));
-    EXPECT_EQ(g_pageGot, std::vector<UINT>{WM_LBUTTONDOWN});
+    EXPECT_EQ(pageGot.Got(), std::vector<UINT>{WM_LBUTTONDOWN});
 }
 
 TEST_F(GamePageView, ContextMenuRequestStopsAtTheView) {
     // A plain child passes the request up to its parent; the view does not.
     HWND plain = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD, 0, 0, 10, 10, m_host, nullptr, nullptr, nullptr);
     ::SendMessageW(plain, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(plain), MAKELPARAM(5, 5));
-    ASSERT_EQ(g_hostGot.size(), 1u) << "the host does not see requests of its children";
+    ASSERT_EQ(m_hostGot->Got().size(), 1u) << "the host does not see requests of its children";
     ::SendMessageW(m_view.m_hWnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(m_view.m_hWnd), MAKELPARAM(5, 5));
-    EXPECT_EQ(g_hostGot.size(), 1u);
+    EXPECT_EQ(m_hostGot->Got().size(), 1u);
     ::DestroyWindow(plain);
 }
 

@@ -122,28 +122,12 @@ protected:
     }
 };
 
-std::vector<UINT> g_hostGot;
-std::vector<UINT> g_pageGot;
-WNDPROC g_pageProc = nullptr;
-
-LRESULT CALLBACK RecordingPageProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_RBUTTONDOWN || message == WM_RBUTTONDBLCLK || message == WM_RBUTTONUP)
-        g_pageGot.push_back(message);
-    return ::CallWindowProcW(g_pageProc, hwnd, message, wParam, lParam);
-}
-
-LRESULT CALLBACK HostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_CONTEXTMENU)
-        g_hostGot.push_back(message);
-    return ::DefWindowProcW(hwnd, message, wParam, lParam);
-}
-
 // A top-level window holding a page view of the given client size.
 class ViewHost {
 public:
     ViewHost(int width, int height) {
         WNDCLASSW wc{};
-        wc.lpfnWndProc = &HostProc;
+        wc.lpfnWndProc = &::DefWindowProcW;
         wc.hInstance = ::GetModuleHandleW(nullptr);
         wc.lpszClassName = L"OrvDocTestHost";
         ::RegisterClassW(&wc);
@@ -175,6 +159,7 @@ public:
     bool WaitForDocuments(size_t count) {
         return PumpUntil([&] { return m_view.m_completed.size() >= count; }, 15000);
     }
+    HWND Host() const { return m_host; }
     HWND Page() const { return PageWindowOf(m_view.m_hWnd); }
     RecordingView& View() { return m_view; }
 
@@ -251,7 +236,6 @@ protected:
         m_server.SetPage("/game", kGamePage);
         m_server.SetPage("/two", kPageTwo);
         m_server.SetPage("/three", kPageThree);
-        g_hostGot.clear();
     }
     void TearDown() override { ::OleUninitialize(); }
 
@@ -271,12 +255,6 @@ protected:
     }
     bool WaitForLines(DWORD processId, size_t count) {
         return PumpUntil([&] { return m_debugOutput.From(processId).size() >= count; }, 10000);
-    }
-    std::string Requested() const {
-        std::string all;
-        for (const auto& t : m_server.Targets())
-            all += t + "\n";
-        return all;
     }
 
     PageServer m_server;
@@ -303,7 +281,7 @@ TEST_F(ClickLogTest, GameProcessLogsEachLinkClickOnceAndReloadsTheCommandLineUrl
         },
         15000))
         << "the stand-in engine's page window never appeared in the game process";
-    ASSERT_TRUE(WaitForRequests("/game", 0, 1)) << Requested();
+    ASSERT_TRUE(WaitForRequests("/game", 0, 1)) << m_server.TargetList();
     RECT client{};
     ::GetClientRect(page, &client);
     const SIZE size{client.right, client.bottom};
@@ -330,32 +308,32 @@ TEST_F(ClickLogTest, GameProcessLogsEachLinkClickOnceAndReloadsTheCommandLineUrl
     PumpFor(1000);
     EXPECT_TRUE(m_debugOutput.From(id).empty());
     EXPECT_FALSE(MenuShownBy(id));
-    EXPECT_EQ(m_server.Targets().size(), mark) << Requested();
+    EXPECT_EQ(m_server.Targets().size(), mark) << m_server.TargetList();
 
     // On the link's text: one line, and the link is followed.
     ClickAt(page, gamePage[L"text"]);
     ASSERT_TRUE(WaitForLines(id, 1));
-    ASSERT_TRUE(WaitForRequests("/two", mark, 1)) << Requested();
+    ASSERT_TRUE(WaitForRequests("/two", mark, 1)) << m_server.TargetList();
     PumpFor(700);
     // In the new document, on an element inside a link.
     ClickAt(page, pageTwo[L"inner"]);
-    ASSERT_TRUE(WaitForRequests("/three?from=two&n=1", mark, 1)) << Requested();
+    ASSERT_TRUE(WaitForRequests("/three?from=two&n=1", mark, 1)) << m_server.TargetList();
     PumpFor(700);
     EXPECT_EQ(m_debugOutput.From(id), (std::vector<std::wstring>{LogLine("/two"), LogLine("/three?from=two&n=1")}));
 
     // The page is elsewhere now; F5 in the page and the frame's reload both go
     // back to the command line's address.
     ::PostMessageW(page, WM_KEYDOWN, VK_F5, 1);
-    ASSERT_TRUE(WaitForRequests("/game", mark, 1)) << Requested();
+    ASSERT_TRUE(WaitForRequests("/game", mark, 1)) << m_server.TargetList();
     PumpFor(700);
     ClickAt(page, gamePage[L"text"]);
-    ASSERT_TRUE(WaitForRequests("/two", mark, 2)) << Requested();
+    ASSERT_TRUE(WaitForRequests("/two", mark, 2)) << m_server.TargetList();
     PumpFor(300);
     ::PostMessageW(gameWnd, WM_GAMEWND_RELOAD, 0, 0);
-    ASSERT_TRUE(WaitForRequests("/game", mark, 2)) << Requested();
+    ASSERT_TRUE(WaitForRequests("/game", mark, 2)) << m_server.TargetList();
     PumpFor(500);
     EXPECT_EQ(m_debugOutput.From(id).size(), 3u);
-    EXPECT_EQ(m_server.Targets().size(), mark + 5) << Requested();
+    EXPECT_EQ(m_server.Targets().size(), mark + 5) << m_server.TargetList();
 
     ::SendMessageW(gameWnd, WM_CLOSE, 0, 0);
     EXPECT_TRUE(game.Wait(10000));
@@ -375,14 +353,14 @@ TEST_F(ClickLogTest, OnlyTheCurrentDocumentHoldsTheSink) {
     const DWORD self = ::GetCurrentProcessId();
 
     // A right press on the link reaches neither the page nor the host.
-    g_pageGot.clear();
-    g_pageProc = reinterpret_cast<WNDPROC>(
-        ::SetWindowLongPtrW(page, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&RecordingPageProc)));
-    ClickAt(page, CenterOf(oldLink.Get()), true);
-    PumpFor(500);
-    ::SetWindowLongPtrW(page, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_pageProc));
-    EXPECT_EQ(g_pageGot, std::vector<UINT>{WM_RBUTTONUP});
-    EXPECT_TRUE(g_hostGot.empty());
+    {
+        MessageRecorder pageGot(page, {WM_RBUTTONDOWN, WM_RBUTTONDBLCLK, WM_RBUTTONUP});
+        MessageRecorder hostGot(host.Host(), {WM_CONTEXTMENU});
+        ClickAt(page, CenterOf(oldLink.Get()), true);
+        PumpFor(500);
+        EXPECT_EQ(pageGot.Got(), std::vector<UINT>{WM_RBUTTONUP});
+        EXPECT_TRUE(hostGot.Got().empty());
+    }
     EXPECT_FALSE(MenuShownBy(self));
     EXPECT_TRUE(m_debugOutput.From(self).empty());
 
@@ -394,7 +372,7 @@ TEST_F(ClickLogTest, OnlyTheCurrentDocumentHoldsTheSink) {
 
     ClickAt(page, CenterOf(oldLink.Get()));
     ASSERT_TRUE(WaitForLines(self, 1));
-    ASSERT_TRUE(host.WaitForDocuments(2)) << Requested();
+    ASSERT_TRUE(host.WaitForDocuments(2)) << m_server.TargetList();
     EXPECT_EQ(counter.m_clicks, 1);
     EXPECT_EQ(host.View().m_completed.back(), Url("/two"));
 

@@ -6,6 +6,9 @@
 
 #include "app/window_messages.h"
 
+#include <commctrl.h>
+
+#include <algorithm>
 #include <cstring>
 
 namespace gamewnd_test {
@@ -55,6 +58,22 @@ LRESULT CALLBACK TestFrame::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
     return ::DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
+MessageRecorder::MessageRecorder(HWND hwnd, std::vector<UINT> watched) : m_hwnd(hwnd), m_watched(std::move(watched)) {
+    ::SetWindowSubclass(m_hwnd, &MessageRecorder::Proc, 0, reinterpret_cast<DWORD_PTR>(this));
+}
+
+MessageRecorder::~MessageRecorder() {
+    ::RemoveWindowSubclass(m_hwnd, &MessageRecorder::Proc, 0);
+}
+
+LRESULT CALLBACK MessageRecorder::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                       DWORD_PTR self) {
+    auto* recorder = reinterpret_cast<MessageRecorder*>(self);
+    if (std::find(recorder->m_watched.begin(), recorder->m_watched.end(), message) != recorder->m_watched.end())
+        recorder->m_got.push_back(message);
+    return ::DefSubclassProc(hwnd, message, wParam, lParam);
+}
+
 PageServer::PageServer() {
     WSADATA data;
     ::WSAStartup(MAKEWORD(2, 2), &data);
@@ -97,6 +116,13 @@ void PageServer::SetPage(const std::string& path, const std::string& html) {
 std::vector<std::string> PageServer::Targets() const {
     std::lock_guard<std::mutex> lock(m_lock);
     return m_targets;
+}
+
+std::string PageServer::TargetList() const {
+    std::string all;
+    for (const auto& target : Targets())
+        all += target + "\n";
+    return all;
 }
 
 void PageServer::Serve() {

@@ -45,6 +45,25 @@ private:
     std::function<void(HWND)> m_onReady;
 };
 
+// Records the messages of a given set that a window receives, for as long as
+// it lives: a subclass of the window, removed again on destruction.
+class MessageRecorder {
+public:
+    MessageRecorder(HWND hwnd, std::vector<UINT> watched);
+    ~MessageRecorder();
+    MessageRecorder(const MessageRecorder&) = delete;
+    MessageRecorder& operator=(const MessageRecorder&) = delete;
+
+    const std::vector<UINT>& Got() const { return m_got; }
+
+private:
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                 DWORD_PTR self);
+    HWND m_hwnd;
+    std::vector<UINT> m_watched;
+    std::vector<UINT> m_got;
+};
+
 // A millisecond clock with sub-millisecond resolution.
 double NowMs();
 
@@ -62,6 +81,8 @@ public:
     void SetPage(const std::string& path, const std::string& html);
     // Request targets in arrival order (favicon requests left out).
     std::vector<std::string> Targets() const;
+    // The same, a line each, for failure messages.
+    std::string TargetList() const;
 
 private:
     void Serve();
