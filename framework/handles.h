@@ -5,6 +5,8 @@
 #include <windows.h>
 #include <wincrypt.h>
 
+#include <objbase.h>
+
 #include <utility>
 
 namespace fw {
@@ -122,6 +124,135 @@ public:
 
 private:
     UniqueGdiObject m_owner;
+};
+
+// The paint DC of one WM_PAINT: BeginPaint here, EndPaint on scope exit.
+class PaintDc {
+public:
+    explicit PaintDc(HWND hwnd) : m_hwnd(hwnd), m_dc(::BeginPaint(hwnd, &m_paint)) {}
+    PaintDc(const PaintDc&) = delete;
+    PaintDc& operator=(const PaintDc&) = delete;
+    ~PaintDc() {
+        if (m_dc)
+            ::EndPaint(m_hwnd, &m_paint);
+    }
+    HDC get() const { return m_dc; }
+    operator HDC() const { return m_dc; }
+    const PAINTSTRUCT& paint() const { return m_paint; }
+
+private:
+    HWND m_hwnd;
+    PAINTSTRUCT m_paint{};
+    HDC m_dc;
+};
+
+// A window's (or, with null, the screen's) DC: GetDC here, ReleaseDC on scope exit.
+class WindowDc {
+public:
+    explicit WindowDc(HWND hwnd) : m_hwnd(hwnd), m_dc(::GetDC(hwnd)) {}
+    WindowDc(const WindowDc&) = delete;
+    WindowDc& operator=(const WindowDc&) = delete;
+    ~WindowDc() {
+        if (m_dc)
+            ::ReleaseDC(m_hwnd, m_dc);
+    }
+    HDC get() const { return m_dc; }
+    operator HDC() const { return m_dc; }
+    explicit operator bool() const { return m_dc != nullptr; }
+
+private:
+    HWND m_hwnd;
+    HDC m_dc;
+};
+
+// An object selected into a DC; the one it replaced goes back on scope exit.
+class SelectedObject {
+public:
+    SelectedObject() = default;
+    SelectedObject(HDC dc, HGDIOBJ object) : m_dc(dc), m_previous(dc && object ? ::SelectObject(dc, object) : nullptr) {}
+    SelectedObject(const SelectedObject&) = delete;
+    SelectedObject& operator=(const SelectedObject&) = delete;
+    SelectedObject(SelectedObject&& other) noexcept
+        : m_dc(std::exchange(other.m_dc, nullptr)), m_previous(std::exchange(other.m_previous, nullptr)) {}
+    SelectedObject& operator=(SelectedObject&& other) noexcept {
+        if (this != &other) {
+            reset();
+            m_dc = std::exchange(other.m_dc, nullptr);
+            m_previous = std::exchange(other.m_previous, nullptr);
+        }
+        return *this;
+    }
+    ~SelectedObject() { reset(); }
+    // Puts the previous object back now.
+    void reset() {
+        if (m_dc && m_previous && m_previous != HGDI_ERROR)
+            ::SelectObject(m_dc, m_previous);
+        m_dc = nullptr;
+        m_previous = nullptr;
+    }
+
+private:
+    HDC m_dc = nullptr;
+    HGDIOBJ m_previous = nullptr;
+};
+
+// Both handles CreateProcess hands back.
+class UniqueProcessInformation {
+public:
+    UniqueProcessInformation() = default;
+    UniqueProcessInformation(const UniqueProcessInformation&) = delete;
+    UniqueProcessInformation& operator=(const UniqueProcessInformation&) = delete;
+    ~UniqueProcessInformation() { reset(); }
+    // For CreateProcess's last argument.
+    PROCESS_INFORMATION* put() {
+        reset();
+        return &m_info;
+    }
+    const PROCESS_INFORMATION& get() const { return m_info; }
+    HANDLE process() const { return m_info.hProcess; }
+    HANDLE thread() const { return m_info.hThread; }
+    void reset() {
+        if (m_info.hThread)
+            ::CloseHandle(m_info.hThread);
+        if (m_info.hProcess)
+            ::CloseHandle(m_info.hProcess);
+        m_info = PROCESS_INFORMATION{};
+    }
+
+private:
+    PROCESS_INFORMATION m_info{};
+};
+
+// Memory from CoTaskMemAlloc (shell item id lists, strings COM hands out).
+template <typename T>
+class UniqueCoTaskMem {
+public:
+    UniqueCoTaskMem() = default;
+    explicit UniqueCoTaskMem(T* value) : m_value(value) {}
+    UniqueCoTaskMem(const UniqueCoTaskMem&) = delete;
+    UniqueCoTaskMem& operator=(const UniqueCoTaskMem&) = delete;
+    UniqueCoTaskMem(UniqueCoTaskMem&& other) noexcept : m_value(other.release()) {}
+    UniqueCoTaskMem& operator=(UniqueCoTaskMem&& other) noexcept {
+        if (this != &other)
+            reset(other.release());
+        return *this;
+    }
+    ~UniqueCoTaskMem() { reset(); }
+    T* get() const { return m_value; }
+    explicit operator bool() const { return m_value != nullptr; }
+    T* release() { return std::exchange(m_value, nullptr); }
+    void reset(T* value = nullptr) {
+        if (m_value)
+            ::CoTaskMemFree(m_value);
+        m_value = value;
+    }
+    T** put() {
+        reset();
+        return &m_value;
+    }
+
+private:
+    T* m_value = nullptr;
 };
 
 }  // namespace fw
