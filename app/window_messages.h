@@ -14,3 +14,9 @@ constexpr UINT WM_GAMEWND_RESIZE = WM_USER + 2003;
 
 // Height of the frame's title strip that the game window leaves free.
 constexpr int kFrameTitleStripHeight = 30;
+
+// Commands (WM_COMMAND ids, lParam 0) sent within the launcher process.
+// Login browser host -> login popup: a navigation, its URL in g_navigateUrl.
+constexpr UINT ID_LOGIN_NAVIGATED = 10001;
+// Cache-clearing worker -> frame: the clearing is over.
+constexpr UINT ID_CACHE_CLEARED = 10002;

@@ -1,1 +1,3 @@
-target_sources(orv_win PRIVATE ${CMAKE_CURRENT_LIST_DIR}/lander_dlg.cpp)
+target_sources(orv_win PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/cache_clean.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/lander_dlg.cpp)
