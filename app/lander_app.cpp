@@ -59,7 +59,7 @@ void CLander_Q5App::RunCommonStartUp() {
 
     fw::WinApp::InitInstance();
     // Hosting the WebBrowser control needs OLE on this thread.
-    ::OleInitialize(nullptr);
+    m_ole.emplace();
     SetRegistryKey(L"Orvalia");
 
     Gdiplus::GdiplusStartupInput gdiplusInput;
@@ -93,5 +93,6 @@ void CLander_Q5App::RunLauncher() {
 
 int CLander_Q5App::ExitInstance() {
     Gdiplus::GdiplusShutdown(m_gdiplusToken);
+    m_ole.reset();
     return fw::WinApp::ExitInstance();
 }

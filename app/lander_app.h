@@ -1,10 +1,14 @@
 // The application object: the common start-up (GDI+ included) for every
 // role, and the one role the command line selects.
+// Errors in app/: functions return bool or the system's own result type;
+// only the swap role catches the framework's exceptions, and logs them.
 #pragma once
 
 #include "framework/app.h"
+#include "framework/com_owners.h"
 
 #include <cstdint>
+#include <optional>
 
 class CLander_Q5App : public fw::WinApp {
 public:
@@ -21,6 +25,7 @@ private:
     bool RunGameProcess(long frameWnd, const std::wstring& gameUrl);
     void RunLauncher();
 
+    std::optional<fw::OleScope> m_ole;
     ULONG_PTR m_gdiplusToken = 0;
     bool m_startedUp = false;
 };

@@ -3,6 +3,9 @@
 
 #include <string>
 
+// The user's roaming AppData folder, without a trailing backslash.
+std::wstring GetAppDataFolder();
+
 // AppData\zaro\orv\ with a trailing backslash; computed once per process.
 std::wstring GetDataFolder();
 

@@ -1,6 +1,7 @@
 #include "app/swap.h"
 
 #include "app/update_log.h"
+#include "framework/handles.h"
 #include "framework/internet.h"
 #include "framework/strings.h"
 
@@ -9,8 +10,6 @@
 #include <cstdlib>
 
 namespace {
-
-const wchar_t kSeparator[] = L"=====================";
 
 // The updater that started us may still hold the target while it ends.
 constexpr DWORD kCopyRetryMs = 10000;
@@ -42,11 +41,10 @@ bool CopyOverTarget(const std::wstring& source, const std::wstring& target) {
     SECURITY_ATTRIBUTES threadAttributes{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
-    PROCESS_INFORMATION info{};
-    if (::CreateProcessW(target.c_str(), nullptr, &processAttributes, &threadAttributes, FALSE,
-                         CREATE_DEFAULT_ERROR_MODE, nullptr, nullptr, &startup, &info)) {
-        ::CloseHandle(info.hThread);
-        ::CloseHandle(info.hProcess);
+    {
+        fw::UniqueProcessInformation started;
+        ::CreateProcessW(target.c_str(), nullptr, &processAttributes, &threadAttributes, FALSE,
+                         CREATE_DEFAULT_ERROR_MODE, nullptr, nullptr, &startup, started.put());
     }
     std::exit(0);
 }
@@ -61,12 +59,12 @@ void RunSwapRole(const std::wstring& target) {
             GetFileMd5(target, digest);
             WriteUpdateLog(L"Finish download,current file md5=" + digest);
             WriteUpdateLog(L"Update success.Current Version:" + GetFileVersionString(target));
-            WriteUpdateLog(kSeparator);
+            WriteUpdateLog(kUpdateLogSeparator);
             StartTargetAndExit(target);
         }
         const DWORD error = ::GetLastError();
         WriteUpdateLog(L"Update failure.Error Code:" + std::to_wstring(static_cast<long>(error)));
-        WriteUpdateLog(kSeparator);
+        WriteUpdateLog(kUpdateLogSeparator);
     } catch (const fw::Exception& e) {
         WriteUpdateLog(L"Try Commond -d Exception");
         WriteUpdateLog(e.GetErrorMessage(255));

@@ -3,6 +3,9 @@
 
 #include <string>
 
+// The line that closes each update attempt in the log.
+inline constexpr wchar_t kUpdateLogSeparator[] = L"=====================";
+
 // Appends one line (UTF-16LE, CR LF) to res\update.log in the data folder.
 // 0 when written, -1 when the file could not be opened or written.
 int WriteUpdateLog(std::wstring text);

@@ -4,6 +4,8 @@
 #include "controls/skin_text.h"
 #include "resource.h"
 
+#include <windowsx.h>
+
 namespace controls {
 
 namespace {
@@ -73,10 +75,10 @@ BOOL CCustomMessageBox::OnEraseBkgnd(HDC dc) {
     return TRUE;
 }
 
-LRESULT CCustomMessageBox::OnNcHitTest(WPARAM wParam, LPARAM lParam) {
+LRESULT CCustomMessageBox::OnNcHitTest(POINT) {
     // Caption-less: the body drags the box. Buttons are windows of their
     // own and never reach this.
-    const LRESULT hit = Default(WM_NCHITTEST, wParam, lParam);
+    const LRESULT hit = Default();
     return hit == HTCLIENT ? HTCAPTION : hit;
 }
 
@@ -89,7 +91,7 @@ LRESULT CCustomMessageBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
     case WM_ERASEBKGND:
         return OnEraseBkgnd(reinterpret_cast<HDC>(wParam));
     case WM_NCHITTEST:
-        return OnNcHitTest(wParam, lParam);
+        return OnNcHitTest(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
     case WM_COMMAND:
         if (LOWORD(wParam) == IDC_MSGBOX_CLOSE && HIWORD(wParam) == BN_CLICKED) {
             OnBtnClose();

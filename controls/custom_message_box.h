@@ -30,7 +30,7 @@ protected:
 
 private:
     BOOL OnEraseBkgnd(HDC dc);
-    LRESULT OnNcHitTest(WPARAM wParam, LPARAM lParam);
+    LRESULT OnNcHitTest(POINT screenPoint);
     void OnBtnClose();
     void PlaceButtons();
 

@@ -21,16 +21,14 @@ bool BufferDc::Create(HDC compatibleWith, int width, int height) {
     // At least one pixel: a 0 x 0 compatible bitmap is a monochrome stock one.
     m_bitmap.reset(::CreateCompatibleBitmap(compatibleWith, width > 0 ? width : 1, height > 0 ? height : 1));
     if (m_bitmap)
-        m_previous = ::SelectObject(m_dc.get(), m_bitmap.get());
+        m_selected = fw::SelectedObject(m_dc.get(), m_bitmap.get());
     m_width = width;
     m_height = height;
     return static_cast<bool>(m_bitmap);
 }
 
 void BufferDc::Reset() {
-    if (m_dc && m_previous)
-        ::SelectObject(m_dc.get(), m_previous);
-    m_previous = nullptr;
+    m_selected.reset();
     m_bitmap.reset();
     m_dc.reset();
     m_width = m_height = 0;
@@ -44,25 +42,17 @@ CMyMemDC::CMyMemDC(HDC target, RECT rect) : m_target(target), m_bMemDC(!DrawsDir
     if (rect.left == 0 && rect.top == 0 && rect.right == 0 && rect.bottom == 0)
         ::GetClipBox(target, &rect);
     m_rect = rect;
-    m_memDc.reset(::CreateCompatibleDC(target));
-    m_bitmap.reset(::CreateCompatibleBitmap(target, rect.right - rect.left, rect.bottom - rect.top));
-    if (m_memDc && m_bitmap)
-        m_oldBitmap = ::SelectObject(m_memDc.get(), m_bitmap.get());
-    ::SetWindowOrgEx(m_memDc.get(), rect.left, rect.top, nullptr);
-    m_hDC = m_memDc.get();
+    m_buffer.Create(target, rect.right - rect.left, rect.bottom - rect.top);
+    // Drawing keeps the target's coordinates.
+    ::SetWindowOrgEx(m_buffer.get(), rect.left, rect.top, nullptr);
+    m_hDC = m_buffer.get();
 }
 
 CMyMemDC::~CMyMemDC() {
-    if (!m_bMemDC)
+    if (!m_bMemDC || !m_buffer)
         return;  // the target was only borrowed
-    if (m_memDc) {
-        ::BitBlt(m_target, m_rect.left, m_rect.top, m_rect.right - m_rect.left, m_rect.bottom - m_rect.top,
-                 m_memDc.get(), m_rect.left, m_rect.top, SRCCOPY);
-        if (m_oldBitmap)
-            ::SelectObject(m_memDc.get(), m_oldBitmap);
-    }
-    m_bitmap.reset();
-    m_memDc.reset();
+    ::BitBlt(m_target, m_rect.left, m_rect.top, m_rect.right - m_rect.left, m_rect.bottom - m_rect.top,
+             m_buffer.get(), m_rect.left, m_rect.top, SRCCOPY);
 }
 
 }  // namespace controls

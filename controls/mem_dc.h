@@ -29,7 +29,7 @@ public:
 private:
     fw::UniqueMemoryDc m_dc;
     fw::UniqueGdi<HBITMAP> m_bitmap;
-    HGDIOBJ m_previous = nullptr;
+    fw::SelectedObject m_selected;  // goes first: the bitmap is selected out before it is freed
     int m_width = 0;
     int m_height = 0;
 };
@@ -51,12 +51,10 @@ public:
     const RECT& Rect() const { return m_rect; }
 
 private:
-    fw::UniqueGdi<HBITMAP> m_bitmap;
-    HGDIOBJ m_oldBitmap = nullptr;
     HDC m_target;
     RECT m_rect{};
     bool m_bMemDC;
-    fw::UniqueMemoryDc m_memDc;
+    BufferDc m_buffer;
     HDC m_hDC = nullptr;  // where drawing goes: the memory DC or the target
 };
 

@@ -83,16 +83,12 @@ void CMenbanDlg::Draw(HDC dc, int width, int height) {
 }
 
 void CMenbanDlg::OnPaint() {
-    PAINTSTRUCT paint{};
-    HDC dc = ::BeginPaint(m_hWnd, &paint);
+    fw::PaintDc dc(m_hWnd);
     RECT client{};
     ::GetClientRect(m_hWnd, &client);
-    {
-        BufferDc buffer(dc, client.right, client.bottom);
-        Draw(buffer.get(), client.right, client.bottom);
-        ::BitBlt(dc, 0, 0, client.right, client.bottom, buffer.get(), 0, 0, SRCCOPY);
-    }
-    ::EndPaint(m_hWnd, &paint);
+    BufferDc buffer(dc, client.right, client.bottom);
+    Draw(buffer.get(), client.right, client.bottom);
+    ::BitBlt(dc, 0, 0, client.right, client.bottom, buffer.get(), 0, 0, SRCCOPY);
 }
 
 void CMenbanDlg::OnTimer(UINT_PTR id) {

@@ -29,48 +29,50 @@ ResourceBytes FindPngResource(HMODULE module, UINT id) {
     return {data, size};
 }
 
-// Unlocks a movable block on every path out unless released.
-class BlockLock {
-public:
-    explicit BlockLock(HGLOBAL block) : m_block(block), m_data(::GlobalLock(block)) {}
-    ~BlockLock() {
-        if (m_data)
-            ::GlobalUnlock(m_block);
-    }
-    void* data() const { return m_data; }
-    void keep() { m_data = nullptr; }
-
-private:
-    HGLOBAL m_block;
-    void* m_data;
+// The resource's bytes copied into a global block of their own, with a stream
+// over the copy. GDI+ may read the bytes again for as long as the image
+// lives, so the copy goes with the image rather than the resource.
+struct StreamOverCopy {
+    fw::UniqueGlobal block;
+    ComPtr<IStream> stream;
 };
 
-}  // namespace
-
-HINSTANCE ResourceModule() {
-    fw::WinApp* app = fw::WinApp::Current();
-    return app && app->m_hInstance ? app->m_hInstance : ::GetModuleHandleW(nullptr);
+// A movable block stays locked; the caller unlocks it before freeing.
+bool CopyPngResource(UINT id, UINT allocFlags, StreamOverCopy* copy) {
+    const ResourceBytes bytes = FindPngResource(ResourceModule(), id);
+    if (!bytes.data)
+        return false;
+    fw::UniqueGlobal block(::GlobalAlloc(allocFlags, bytes.size));
+    if (!block)
+        return false;
+    void* data = ::GlobalLock(block.get());
+    if (!data)
+        return false;
+    std::memcpy(data, bytes.data, bytes.size);
+    ComPtr<IStream> stream;
+    if (FAILED(::CreateStreamOnHGlobal(block.get(), FALSE, &stream))) {
+        ::GlobalUnlock(block.get());
+        return false;
+    }
+    copy->block = std::move(block);
+    copy->stream = std::move(stream);
+    return true;
 }
+
+}  // namespace
 
 PngImage::PngImage(fw::UniqueGlobal block, ComPtr<IStream> stream, std::unique_ptr<Gdiplus::Image> image)
     : m_block(std::move(block)), m_stream(std::move(stream)), m_image(std::move(image)) {}
 
 PngImagePtr LoadPngImage(UINT id) {
-    const ResourceBytes bytes = FindPngResource(ResourceModule(), id);
-    if (!bytes.data)
+    // A fixed block never moves under the stream.
+    StreamOverCopy copy;
+    if (!CopyPngResource(id, GMEM_FIXED, &copy))
         return nullptr;
-    fw::UniqueGlobal block(::GlobalAlloc(GMEM_FIXED, bytes.size));
-    if (!block)
-        return nullptr;
-    // A fixed block's handle is its address.
-    std::memcpy(block.get(), bytes.data, bytes.size);
-    ComPtr<IStream> stream;
-    if (FAILED(::CreateStreamOnHGlobal(block.get(), FALSE, &stream)))
-        return nullptr;
-    std::unique_ptr<Gdiplus::Image> image(Gdiplus::Image::FromStream(stream.Get(), FALSE));
+    std::unique_ptr<Gdiplus::Image> image(Gdiplus::Image::FromStream(copy.stream.Get(), FALSE));
     if (!image)
         return nullptr;
-    return std::make_unique<PngImage>(std::move(block), std::move(stream), std::move(image));
+    return std::make_unique<PngImage>(std::move(copy.block), std::move(copy.stream), std::move(image));
 }
 
 void DrawImageAt(Gdiplus::Graphics& graphics, const PngImage* image, int x, int y) {
@@ -98,27 +100,18 @@ void CGdiPlusBitmapResource::Empty() {
 
 bool CGdiPlusBitmapResource::Load(UINT id) {
     Empty();
-    const ResourceBytes bytes = FindPngResource(::GetModuleHandleW(nullptr), id);
-    if (!bytes.data)
+    StreamOverCopy copy;
+    if (!CopyPngResource(id, GMEM_MOVEABLE, &copy))
         return false;
-    fw::UniqueGlobal block(::GlobalAlloc(GMEM_MOVEABLE, bytes.size));
-    if (!block)
-        return false;
-    BlockLock lock(block.get());
-    if (!lock.data())
-        return false;
-    std::memcpy(lock.data(), bytes.data, bytes.size);
-    ComPtr<IStream> stream;
-    if (FAILED(::CreateStreamOnHGlobal(block.get(), FALSE, &stream)))
-        return false;
-    std::unique_ptr<Gdiplus::Bitmap> bitmap(Gdiplus::Bitmap::FromStream(stream.Get(), FALSE));
+    std::unique_ptr<Gdiplus::Bitmap> bitmap(Gdiplus::Bitmap::FromStream(copy.stream.Get(), FALSE));
     // The bitmap holds its own reference to the stream.
-    stream.Reset();
-    if (!bitmap || bitmap->GetLastStatus() != Gdiplus::Ok)
+    copy.stream.Reset();
+    if (!bitmap || bitmap->GetLastStatus() != Gdiplus::Ok) {
+        ::GlobalUnlock(copy.block.get());
         return false;
-    lock.keep();
+    }
     m_pBitmap = std::move(bitmap);
-    m_hBuffer = std::move(block);
+    m_hBuffer = std::move(copy.block);
     return true;
 }
 

@@ -7,14 +7,14 @@
 #include <gdiplus.h>
 #include <wrl/client.h>
 
+#include "framework/app.h"
 #include "framework/handles.h"
 
 #include <memory>
 
 namespace controls {
 
-// The module that holds the program's resources.
-HINSTANCE ResourceModule();
+using fw::ResourceModule;
 
 // A GDI+ image decoded from a resource, with the stream and memory block it
 // reads from for as long as it lives. Members are declared so that the image

@@ -93,13 +93,12 @@ bool CTouchButton::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRE
 
 void CTouchButton::CaptureBackground(int width, int height) {
     HWND parent = ::GetParent(m_hWnd);
-    HDC parentDc = ::GetDC(parent);
+    fw::WindowDc parentDc(parent);
     RECT rect{};
     ::GetWindowRect(m_hWnd, &rect);
     ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rect), 2);
     m_background.Create(parentDc, width, height);
     ::BitBlt(m_background.get(), 0, 0, width, height, parentDc, rect.left, rect.top, SRCCOPY);
-    ::ReleaseDC(parent, parentDc);
 }
 
 void CTouchButton::ComposeFace(BufferDc& face, HDC surface, Gdiplus::Graphics& graphics,
@@ -163,7 +162,7 @@ void CTouchButton::DrawItem(const DRAWITEMSTRUCT& item) {
     ::BitBlt(item.hDC, 0, 0, rect.right - rect.left, rect.bottom - rect.top, face->get(), 0, 0, SRCCOPY);
 }
 
-void CTouchButton::OnMouseMove(UINT message, WPARAM wParam, LPARAM lParam) {
+void CTouchButton::OnMouseMove(UINT, POINT) {
     if (!m_tracking) {
         TRACKMOUSEEVENT request{};
         request.cbSize = sizeof(request);
@@ -172,7 +171,7 @@ void CTouchButton::OnMouseMove(UINT message, WPARAM wParam, LPARAM lParam) {
         request.dwHoverTime = 1;
         m_tracking = ::TrackMouseEvent(&request) ? 1 : 0;
     }
-    Default(message, wParam, lParam);
+    Default();
 }
 
 LRESULT CTouchButton::OnMouseHover() {
@@ -201,7 +200,7 @@ BOOL CTouchButton::OnSetCursor() {
 LRESULT CTouchButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_MOUSEMOVE:
-        OnMouseMove(message, wParam, lParam);
+        OnMouseMove(static_cast<UINT>(wParam), POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
         return 0;
     case WM_MOUSEHOVER:
         return OnMouseHover();

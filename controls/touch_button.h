@@ -46,7 +46,7 @@ private:
     void CaptureBackground(int width, int height);
     void ComposeFace(BufferDc& face, HDC surface, Gdiplus::Graphics& graphics,
                      const CGdiPlusBitmap* image, bool brighten, int width, int height);
-    void OnMouseMove(UINT message, WPARAM wParam, LPARAM lParam);
+    void OnMouseMove(UINT keys, POINT point);
     LRESULT OnMouseHover();
     LRESULT OnMouseLeave();
     BOOL OnSetCursor();

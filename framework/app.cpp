@@ -33,6 +33,11 @@ WinApp* WinApp::Current() {
     return g_app;
 }
 
+HINSTANCE ResourceModule() {
+    WinApp* app = WinApp::Current();
+    return app && app->m_hInstance ? app->m_hInstance : ::GetModuleHandleW(nullptr);
+}
+
 bool WinApp::PumpPreTranslate(MSG* msg) {
     WinApp* app = Current();
     return app ? app->PreTranslateMessage(msg) != FALSE : WalkPreTranslateTree(msg);

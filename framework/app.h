@@ -50,6 +50,10 @@ protected:
     int m_exitCode = 0;
 };
 
+// The module that holds the program's resources: the application's instance,
+// or the executable when there is no application object.
+HINSTANCE ResourceModule();
+
 // The body of wWinMain: InitInstance, then Run or ExitInstance.
 int AppMain(HINSTANCE instance);
 

@@ -61,6 +61,12 @@ public:
         ::VariantClear(this);
         ::VariantInit(this);
     }
+    // Hands the value to a caller that clears it (an out parameter).
+    VARIANT release() {
+        VARIANT value = *this;
+        ::VariantInit(this);
+        return value;
+    }
     // For calls that fill in a VARIANT.
     VARIANT* put() {
         reset();

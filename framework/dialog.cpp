@@ -11,11 +11,6 @@ bool IsInput(UINT message) {
            (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST);
 }
 
-HINSTANCE ResourceModule() {
-    WinApp* app = WinApp::Current();
-    return app && app->m_hInstance ? app->m_hInstance : ::GetModuleHandleW(nullptr);
-}
-
 }  // namespace
 
 Dialog::Dialog(UINT templateId, HWND parent) : m_templateId(templateId), m_parent(parent) {}
@@ -134,30 +129,23 @@ BOOL Dialog::PreTranslateMessage(MSG* msg) {
 }
 
 LRESULT Dialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_COMMAND && lParam == 0) {
-        switch (LOWORD(wParam)) {
-        case IDOK:
-            OnOK();
+    if (message == WM_COMMAND) {
+        const UINT id = LOWORD(wParam);
+        HWND control = reinterpret_cast<HWND>(lParam);
+        // A key or menu (no control), or a click of the button of that id.
+        const bool dialogKey = (id == IDOK || id == IDCANCEL) && (!control || HIWORD(wParam) == BN_CLICKED);
+        if (dialogKey) {
+            // A reflected handler of the button itself goes first.
+            LRESULT result = 0;
+            Wnd* button = control ? FromHandlePermanent(control) : nullptr;
+            if (button && button->OnChildNotify(message, wParam, lParam, &result))
+                return result;
+            if (id == IDOK)
+                OnOK();
+            else
+                OnCancel();
             return 0;
-        case IDCANCEL:
-            OnCancel();
-            return 0;
-        default:
-            break;
         }
-    }
-    if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) &&
-        HIWORD(wParam) == BN_CLICKED) {
-        // A reflected handler of the button itself goes first.
-        LRESULT result = 0;
-        Wnd* button = FromHandlePermanent(reinterpret_cast<HWND>(lParam));
-        if (button && button->OnChildNotify(message, wParam, lParam, &result))
-            return result;
-        if (LOWORD(wParam) == IDOK)
-            OnOK();
-        else
-            OnCancel();
-        return 0;
     }
     return Wnd::WindowProc(message, wParam, lParam);
 }

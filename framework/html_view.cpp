@@ -1,6 +1,8 @@
 #include "framework/html_view.h"
 
 #include "framework/com_object.h"
+#include "framework/com_owners.h"
+#include "framework/handles.h"
 
 #include <exdispid.h>
 #include <ocidl.h>
@@ -37,25 +39,19 @@ void RegisterViewClass(HINSTANCE instance) {
 // Event arguments arrive as variants, often by reference; anything that is
 // not convertible to text reads as empty.
 std::wstring VariantText(const VARIANT& value) {
-    VARIANT copy;
-    ::VariantInit(&copy);
-    std::wstring text;
+    UniqueVariant copy;
     if (SUCCEEDED(::VariantCopyInd(&copy, const_cast<VARIANT*>(&value))) &&
         SUCCEEDED(::VariantChangeType(&copy, &copy, 0, VT_BSTR)) && copy.bstrVal)
-        text.assign(copy.bstrVal, ::SysStringLen(copy.bstrVal));
-    ::VariantClear(&copy);
-    return text;
+        return std::wstring(copy.bstrVal, ::SysStringLen(copy.bstrVal));
+    return {};
 }
 
 DWORD VariantNumber(const VARIANT& value) {
-    VARIANT copy;
-    ::VariantInit(&copy);
-    DWORD number = 0;
+    UniqueVariant copy;
     if (SUCCEEDED(::VariantCopyInd(&copy, const_cast<VARIANT*>(&value))) &&
         SUCCEEDED(::VariantChangeType(&copy, &copy, 0, VT_I4)))
-        number = static_cast<DWORD>(copy.lVal);
-    ::VariantClear(&copy);
-    return number;
+        return static_cast<DWORD>(copy.lVal);
+    return 0;
 }
 
 // A by-reference boolean out-argument (the events' Cancel), or null.
@@ -179,11 +175,12 @@ public:
                         UINT*) override {
         if (!m_view || !result)
             return DISP_E_MEMBERNOTFOUND;
-        ::VariantInit(result);
-        if (m_view->OnAmbientProperty(id, result))
-            return S_OK;
-        ::VariantClear(result);
-        return DISP_E_MEMBERNOTFOUND;
+        // The caller owns *result: it is only filled when answered.
+        UniqueVariant answer;
+        if (!m_view->OnAmbientProperty(id, &answer))
+            return DISP_E_MEMBERNOTFOUND;
+        *result = answer.release();
+        return S_OK;
     }
 
 private:
@@ -359,17 +356,14 @@ void HtmlView::DestroyBrowser() {
 void HtmlView::Navigate(const std::wstring& url) {
     if (!m_browser)
         return;
-    BSTR text = ::SysAllocStringLen(url.data(), static_cast<UINT>(url.size()));
+    UniqueBstr text(url);
     if (!text)
         return;
-    VARIANT flags;
-    ::VariantInit(&flags);
+    UniqueVariant flags;
     flags.vt = VT_I4;
     flags.lVal = 0;
-    VARIANT empty;
-    ::VariantInit(&empty);
-    m_browser->Navigate(text, &flags, &empty, &empty, &empty);
-    ::SysFreeString(text);
+    UniqueVariant empty;
+    m_browser->Navigate(text.get(), &flags, &empty, &empty, &empty);
 }
 
 ComPtr<IDispatch> HtmlView::GetHtmlDocument() const {
@@ -425,11 +419,9 @@ void HtmlView::FocusBrowser() {
 }
 
 void HtmlView::OnPaint() {
-    PAINTSTRUCT paint;
-    HDC dc = ::BeginPaint(m_hWnd, &paint);
-    if (dc)
+    PaintDc dc(m_hWnd);
+    if (dc.get())
         OnDraw(dc);
-    ::EndPaint(m_hWnd, &paint);
 }
 
 LRESULT HtmlView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -1,6 +1,8 @@
 // WinInet and file access as small owning classes whose failures surface as
 // exceptions carrying the system's own message text, so that one catch can log
 // what went wrong.
+// Errors: these classes throw fw::Exception subclasses; the rest of the
+// framework reports with the system's own results (BOOL, HRESULT, null handles).
 #pragma once
 
 #include "framework/handles.h"

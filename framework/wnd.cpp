@@ -11,6 +11,25 @@ namespace {
 // Window objects of this process by handle. Worker threads may look up while
 // the user-interface thread binds, hence the lock.
 std::mutex g_mapLock;
+
+// The message each thread is handling, innermost first.
+thread_local const MSG* t_currentMessage = nullptr;
+
+// Makes a message the current one for the time it is handled.
+class CurrentMessage {
+public:
+    CurrentMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+        : m_msg{hwnd, message, wParam, lParam, 0, {}}, m_outer(t_currentMessage) {
+        t_currentMessage = &m_msg;
+    }
+    CurrentMessage(const CurrentMessage&) = delete;
+    CurrentMessage& operator=(const CurrentMessage&) = delete;
+    ~CurrentMessage() { t_currentMessage = m_outer; }
+
+private:
+    MSG m_msg;
+    const MSG* m_outer;
+};
 std::unordered_map<HWND, Wnd*>& HandleMap() {
     static std::unordered_map<HWND, Wnd*> map;
     return map;
@@ -92,6 +111,13 @@ LRESULT Wnd::Default(UINT message, WPARAM wParam, LPARAM lParam) {
     return ::DefWindowProcW(m_hWnd, message, wParam, lParam);
 }
 
+LRESULT Wnd::Default() {
+    const MSG* current = t_currentMessage;
+    if (!current || current->hwnd != m_hWnd)
+        return 0;
+    return Default(current->message, current->wParam, current->lParam);
+}
+
 namespace {
 
 // The child a parent's message is about, for reflection to its object.
@@ -133,6 +159,7 @@ LRESULT CALLBACK Wnd::SubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARA
     Wnd* object = FromHandlePermanent(hwnd);
     if (!object)
         return ::DefWindowProcW(hwnd, message, wParam, lParam);
+    CurrentMessage current(hwnd, message, wParam, lParam);
     if (message != WM_NCDESTROY)
         return object->WindowProc(message, wParam, lParam);
 

@@ -48,6 +48,9 @@ protected:
     virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
     // The processing the window had before it was bound here.
     LRESULT Default(UINT message, WPARAM wParam, LPARAM lParam);
+    // The same for the message being handled, so typed handlers need not
+    // keep the raw parameters to pass them on.
+    LRESULT Default();
     // Called after WM_NCDESTROY, when the handle is already gone.
     virtual void PostNcDestroy() {}
 

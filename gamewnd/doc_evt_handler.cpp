@@ -1,5 +1,6 @@
 #include "gamewnd/doc_evt_handler.h"
 
+#include "framework/com_owners.h"
 #include "gamewnd/click_log.h"
 
 #include <mshtml.h>
@@ -16,41 +17,17 @@ constexpr DISPID kDispidOnClick = -600;
 // {3050F32D-98B5-11CF-BB82-00AA00BDCE0B}
 constexpr IID kIidHtmlEventObj = {0x3050F32D, 0x98B5, 0x11CF, {0xBB, 0x82, 0x00, 0xAA, 0x00, 0xBD, 0xCE, 0x0B}};
 
-// A BSTR out-parameter that frees itself.
-class Bstr {
-public:
-    Bstr() = default;
-    Bstr(const wchar_t* text) : m_value(::SysAllocString(text)) {}
-    Bstr(const Bstr&) = delete;
-    Bstr& operator=(const Bstr&) = delete;
-    ~Bstr() { ::SysFreeString(m_value); }
-    BSTR* put() {
-        ::SysFreeString(m_value);
-        m_value = nullptr;
-        return &m_value;
-    }
-    BSTR get() const { return m_value; }
-    std::wstring text() const { return m_value ? std::wstring(m_value, ::SysStringLen(m_value)) : std::wstring(); }
-
-private:
-    BSTR m_value = nullptr;
-};
-
 // The attribute's text; false when there is none (an absent attribute reads
 // as VT_NULL and does not convert).
 bool ReadAttributeText(IHTMLElement* element, const wchar_t* name, std::wstring* text) {
-    Bstr attribute(name);
-    VARIANT value;
-    ::VariantInit(&value);
-    if (!attribute.get() || FAILED(element->getAttribute(attribute.get(), 0, &value)))
+    fw::UniqueBstr attribute(name);
+    fw::UniqueVariant value;
+    if (!attribute || FAILED(element->getAttribute(attribute.get(), 0, &value)))
         return false;
-    bool ok = false;
-    if (SUCCEEDED(::VariantChangeType(&value, &value, 0, VT_BSTR)) && value.vt == VT_BSTR) {
-        text->assign(value.bstrVal ? value.bstrVal : L"", value.bstrVal ? ::SysStringLen(value.bstrVal) : 0);
-        ok = true;
-    }
-    ::VariantClear(&value);
-    return ok;
+    if (FAILED(::VariantChangeType(&value, &value, 0, VT_BSTR)) || value.vt != VT_BSTR)
+        return false;
+    text->assign(value.bstrVal ? value.bstrVal : L"", value.bstrVal ? ::SysStringLen(value.bstrVal) : 0);
+    return true;
 }
 
 }  // namespace
@@ -95,7 +72,7 @@ void SDocEvtHandler::OnDocumentClick(IDispatch* eventObject) {
     if (FAILED(event->get_srcElement(&element)))
         return;
     while (element) {
-        Bstr tagName;
+        fw::UniqueBstr tagName;
         if (FAILED(element->get_tagName(tagName.put())))
             return;
         if (IsLinkTag(tagName.text())) {

@@ -4,6 +4,7 @@
 #include "framework/handles.h"
 #include "res/resource.h"
 
+
 #include <algorithm>
 #include <utility>
 
@@ -127,12 +128,12 @@ LRESULT CGameWndDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         OnClose();
         return 0;
     case WM_SIZE:
-        OnSize(wParam, lParam);
+        OnSize(static_cast<UINT>(wParam), SIZE{LOWORD(lParam), HIWORD(lParam)});
         return 0;
     case WM_GAMEWND_RELOAD:
         return OnGameReload();
     case WM_GAMEWND_RESIZE:
-        return OnGameResize(wParam);
+        return OnGameResize(wParam != 0);
     case kCreateViewMessage:
         return OnCreateView();
     default:
@@ -151,8 +152,8 @@ void CGameWndDlg::OnClose() {
     ::PostQuitMessage(0);
 }
 
-void CGameWndDlg::OnSize(WPARAM type, LPARAM size) {
-    Default(WM_SIZE, type, size);
+void CGameWndDlg::OnSize(UINT, SIZE) {
+    Default();
     FitViewToClient();
 }
 
@@ -161,12 +162,12 @@ LRESULT CGameWndDlg::OnGameReload() {
     return 0;
 }
 
-LRESULT CGameWndDlg::OnGameResize(WPARAM coverTitleStrip) {
+LRESULT CGameWndDlg::OnGameResize(bool coverTitleStrip) {
     if (!m_frameWnd)
         return 0;
     RECT client{};
     ::GetClientRect(m_frameWnd, &client);
-    if (coverTitleStrip == 0)
+    if (!coverTitleStrip)
         client.top += kFrameTitleStripHeight;
     MoveTo(m_hWnd, client, false);
     if (!::IsWindowVisible(m_hWnd))

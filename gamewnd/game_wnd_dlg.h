@@ -28,9 +28,9 @@ private:
     static constexpr UINT kCreateViewMessage = WM_APP + 1;
 
     void OnClose();
-    void OnSize(WPARAM type, LPARAM size);
+    void OnSize(UINT type, SIZE size);
     LRESULT OnGameReload();
-    LRESULT OnGameResize(WPARAM coverTitleStrip);
+    LRESULT OnGameResize(bool coverTitleStrip);
     LRESULT OnCreateView();
 
     void CreateView();

@@ -58,31 +58,9 @@ bool CMyHtmlView::OnAmbientProperty(DISPID id, VARIANT* result) {
     return fw::HtmlView::OnAmbientProperty(id, result);
 }
 
-void CMyHtmlView::OnDraw(HDC dc) {
-    fw::HtmlView::OnDraw(dc);
-}
-
-void CMyHtmlView::OnBeforeNavigate2(const std::wstring& url, DWORD flags, const std::wstring& targetFrame,
-                                    const std::wstring& headers, bool* cancel) {
-    fw::HtmlView::OnBeforeNavigate2(url, flags, targetFrame, headers, cancel);
-}
-
-void CMyHtmlView::OnNewWindow2(IDispatch** newBrowser, bool* cancel) {
-    fw::HtmlView::OnNewWindow2(newBrowser, cancel);
-}
-
 void CMyHtmlView::OnDocumentComplete(const std::wstring& url) {
     ConnectDocumentEvents();
     fw::HtmlView::OnDocumentComplete(url);
-}
-
-void CMyHtmlView::OnQuit() {
-    fw::HtmlView::OnQuit();
-}
-
-void CMyHtmlView::OnNavigateError(const std::wstring& url, const std::wstring& frame, DWORD statusCode,
-                                  bool* cancel) {
-    fw::HtmlView::OnNavigateError(url, frame, statusCode, cancel);
 }
 
 void CMyHtmlView::ConnectDocumentEvents() {

@@ -18,14 +18,7 @@ protected:
     BOOL PreCreateWindow(CREATESTRUCTW& cs) override;
     bool OnAmbientProperty(DISPID id, VARIANT* result) override;
     void PostNcDestroy() override {}  // the game window owns the view
-    void OnDraw(HDC dc) override;
-    void OnBeforeNavigate2(const std::wstring& url, DWORD flags, const std::wstring& targetFrame,
-                           const std::wstring& headers, bool* cancel) override;
-    void OnNewWindow2(IDispatch** newBrowser, bool* cancel) override;
     void OnDocumentComplete(const std::wstring& url) override;
-    void OnQuit() override;
-    void OnNavigateError(const std::wstring& url, const std::wstring& frame, DWORD statusCode,
-                         bool* cancel) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:

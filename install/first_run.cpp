@@ -34,19 +34,12 @@ void CreateFolderIfMissing(const std::wstring& path) {
         ::CreateDirectoryW(path.c_str(), nullptr);
 }
 
-std::wstring AppDataFolder() {
-    wchar_t path[MAX_PATH] = {};
-    ::SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path);
-    return path;
-}
-
 std::wstring SpecialFolder(int csidl) {
-    PIDLIST_ABSOLUTE list = nullptr;
-    if (FAILED(::SHGetSpecialFolderLocation(nullptr, csidl, &list)) || !list)
+    fw::UniqueCoTaskMem<ITEMIDLIST_ABSOLUTE> list;
+    if (FAILED(::SHGetSpecialFolderLocation(nullptr, csidl, list.put())) || !list)
         return {};
     wchar_t path[MAX_PATH] = {};
-    ::SHGetPathFromIDListW(list, path);
-    ::CoTaskMemFree(list);
+    ::SHGetPathFromIDListW(list.get(), path);
     return path;
 }
 
@@ -188,7 +181,7 @@ void ExtractDefaultsFrom(const std::wstring& dataFolder, const void* data, std::
 }
 
 void FirstRunSetup() {
-    const std::wstring appData = AppDataFolder();
+    const std::wstring appData = GetAppDataFolder();
     const std::wstring running = fw::ModulePath();
 
     std::wstring data = appData + L"\\" + fw::LoadResString(IDS_DATA_OUTER);

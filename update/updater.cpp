@@ -23,7 +23,6 @@ constexpr UINT kBufferSize = 1024;
 // throughput under the system's per-call overhead.
 constexpr UINT kDownloadChunk = 1024 * 1024;
 constexpr DWORD kConnectTimeoutMs = 5000;
-const wchar_t kSeparator[] = L"=====================";
 
 // Always from the server: a cached version reply would hide a new build, and
 // the downloaded program has no business in the browser cache.
@@ -37,12 +36,6 @@ std::wstring AgentName() {
     std::wstring name = FileNameOfPath(fw::ModulePath());
     const auto dot = name.rfind(L'.');
     return dot == std::wstring::npos ? name : name.substr(0, dot);
-}
-
-std::wstring AppDataFolder() {
-    wchar_t path[MAX_PATH] = {};
-    ::SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path);
-    return path;
 }
 
 void LogException(const fw::Exception& e) {
@@ -97,7 +90,7 @@ std::uint64_t ExistingDownloadLength(const std::wstring& path) {
 }  // namespace
 
 CUpdater::CUpdater(const std::wstring& tempName) {
-    const std::wstring cache = AppDataFolder() + L"\\cache";
+    const std::wstring cache = GetAppDataFolder() + L"\\cache";
     if (::GetFileAttributesW(cache.c_str()) == INVALID_FILE_ATTRIBUTES)
         ::CreateDirectoryW(cache.c_str(), nullptr);
     m_tempExePath = cache + tempName;
@@ -113,7 +106,7 @@ bool CUpdater::CheckVersion(const std::wstring& base, const std::wstring& path,
     WriteUpdateLog(L"Server response check version msg:" + reply);
     if (!ReplyAnnouncesUpdate(reply)) {
         WriteUpdateLog(L"Finish Update.");
-        WriteUpdateLog(kSeparator);
+        WriteUpdateLog(kUpdateLogSeparator);
         return false;
     }
     m_downloadUrl = reply;
@@ -127,16 +120,11 @@ std::wstring CUpdater::HttpGetText(const std::wstring& url) {
         // Wine ignores this option; Windows bounds the connection wait with it.
         session.SetOption(INTERNET_OPTION_CONNECT_TIMEOUT, kConnectTimeoutMs);
         std::unique_ptr<fw::HttpFile> file = session.OpenURL(url, 1, kRequestFlags);
-        if (!file)
-            return {};
         DWORD status = 0;
         file->QueryInfoStatusCode(status);
         LogStatus(status);
-        if (status >= 400) {
-            file->Close();
-            session.Close();
+        if (status >= 400)
             return {};
-        }
         // The reply is read whole, however long, one buffer at a time.
         char buffer[kBufferSize];
         for (;;) {
@@ -145,8 +133,6 @@ std::wstring CUpdater::HttpGetText(const std::wstring& url) {
                 break;
             body.append(buffer, read);
         }
-        file->Close();
-        session.Close();
         return AnsiText(body);
     } catch (const fw::Exception& e) {
         LogException(e);
@@ -159,15 +145,11 @@ void CUpdater::DownloadUpdate(const std::wstring& url) {
     try {
         fw::InternetSession session(AgentName(), 1);
         std::unique_ptr<fw::HttpFile> response = session.OpenURL(url, 1, kRequestFlags);
-        if (!response)
-            return;
         DWORD status = 0;
         response->QueryInfoStatusCode(status);
         LogStatus(status);
-        if (status >= 400) {
-            response->Close();
+        if (status >= 400)
             return;
-        }
 
         std::wstring lengthText;
         response->QueryInfo(HTTP_QUERY_CONTENT_LENGTH, lengthText);
@@ -177,15 +159,12 @@ void CUpdater::DownloadUpdate(const std::wstring& url) {
         const std::uint64_t existing = ExistingDownloadLength(m_tempExePath);
         if (announced >= 0 && existing == static_cast<std::uint64_t>(announced)) {
             WriteUpdateLog(L"ERROR!Before download dwFileSize == dwToatlSize,exit");
-            response->Close();
             return;
         }
 
         fw::File file;
-        if (!file.Open(m_tempExePath, fw::File::modeCreate | fw::File::modeNoTruncate | fw::File::modeWrite)) {
-            response->Close();
+        if (!file.Open(m_tempExePath, fw::File::modeCreate | fw::File::modeNoTruncate | fw::File::modeWrite))
             return;
-        }
         file.SeekToEnd();
         std::uint64_t received = 0;
         std::vector<char> buffer(kDownloadChunk);
@@ -196,6 +175,8 @@ void CUpdater::DownloadUpdate(const std::wstring& url) {
             file.Write(buffer.data(), read);
             received += read;
         }
+        // The file is opened without sharing: close it before it is hashed
+        // and handed over.
         file.Close();
         response->Close();
 
@@ -217,11 +198,10 @@ void CUpdater::StartSwap(const std::wstring& program, const std::wstring& target
     SECURITY_ATTRIBUTES threadAttributes{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
-    PROCESS_INFORMATION info{};
-    if (::CreateProcessW(program.c_str(), &commandLine[0], &processAttributes, &threadAttributes, FALSE,
-                         CREATE_DEFAULT_ERROR_MODE, nullptr, nullptr, &startup, &info)) {
-        ::CloseHandle(info.hThread);
-        ::CloseHandle(info.hProcess);
+    {
+        fw::UniqueProcessInformation started;
+        ::CreateProcessW(program.c_str(), &commandLine[0], &processAttributes, &threadAttributes, FALSE,
+                         CREATE_DEFAULT_ERROR_MODE, nullptr, nullptr, &startup, started.put());
     }
     // The new executable takes over from here, started or not.
     ::ExitProcess(0);

@@ -1,5 +1,7 @@
 // The self-update: asks the update server whether a newer client exists,
 // downloads it and hands over to the swap role of the new executable.
+// Errors in update/: bool results; the framework's internet exceptions are
+// caught here and written to the update log, never passed on.
 #pragma once
 
 #include <string>

@@ -17,10 +17,8 @@ struct ZipArchive {
 
 namespace {
 
-bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
-
 std::wstring WithSeparator(std::wstring path) {
-    if (path.empty() || !IsSeparator(path.back()))
+    if (path.empty() || !ZipIsSeparator(path.back()))
         path += L'\\';
     return path;
 }

@@ -32,8 +32,6 @@ std::uint32_t Le32(const std::uint8_t* p) {
            (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
-bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
-
 // Days from 1970-01-01 to a proleptic Gregorian date.
 std::int64_t DaysFromCivil(int year, unsigned month, unsigned day) {
     year -= month <= 2 ? 1 : 0;
@@ -270,7 +268,7 @@ std::wstring ZipSanitiseName(std::wstring name) {
             name.erase(0, 2);
             continue;
         }
-        if (!name.empty() && IsSeparator(name[0])) {
+        if (!name.empty() && ZipIsSeparator(name[0])) {
             name.erase(0, 1);
             continue;
         }
@@ -289,7 +287,7 @@ std::wstring ZipSanitiseName(std::wstring name) {
 }
 
 bool ZipIsAbsolutePath(const std::wstring& path) {
-    return (!path.empty() && IsSeparator(path[0])) || (path.size() >= 2 && path[1] == L':');
+    return (!path.empty() && ZipIsSeparator(path[0])) || (path.size() >= 2 && path[1] == L':');
 }
 
 bool ZipIsSafeRelativePath(const std::wstring& path) {
@@ -302,7 +300,7 @@ bool ZipIsSafeRelativePath(const std::wstring& path) {
     std::size_t start = 0;
     for (;;) {
         std::size_t end = start;
-        while (end < path.size() && !IsSeparator(path[end]))
+        while (end < path.size() && !ZipIsSeparator(path[end]))
             ++end;
         const std::wstring part = path.substr(start, end - start);
         if (IsDotStep(part) || IsDeviceName(part))

@@ -1,6 +1,8 @@
 // Reader of ZIP archives that lie in memory, and the pure helpers the
 // extraction layer builds on (names, paths, times, attributes). No operating
 // system calls: the Windows program, the native tests and the fuzzer share it.
+// Errors: every entry point returns a status code (RD_*, ZIPRES_*) named in
+// the contract comment above it; nothing throws.
 #pragma once
 
 #include <cstddef>
@@ -22,6 +24,9 @@ constexpr int RD_BAD_PASSWORD = -106;
 // Longest path or name we produce, in UTF-16 code units (the system's 260-unit
 // path buffers less the terminator).
 constexpr std::size_t kZipMaxPath = 259;
+
+// Either of the system's path separators.
+inline bool ZipIsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
 // A point in time as the system's FILETIME holds it: 100 ns ticks since
 // 1601-01-01, split in two 32-bit halves.

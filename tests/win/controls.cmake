@@ -1,7 +1,8 @@
 # Skin gallery: renders each skinned window to PNG under the build's
 # test-output/skin and checks the pixels that matter (tools/skin/screenshots.sh).
 add_executable(skin_gallery ${CMAKE_CURRENT_LIST_DIR}/skin_gallery.cpp
-               ${CMAKE_CURRENT_LIST_DIR}/support/skin_support.cpp ${ORV_RC})
+               ${CMAKE_CURRENT_LIST_DIR}/support/skin_support.cpp
+               ${CMAKE_CURRENT_LIST_DIR}/support/test_support.cpp ${ORV_RC})
 target_link_libraries(skin_gallery PRIVATE orv_win)
 target_link_options(skin_gallery PRIVATE ${ORV_STATIC_LINK})
 target_include_directories(skin_gallery PRIVATE ${CMAKE_CURRENT_LIST_DIR}
@@ -17,7 +18,8 @@ set_tests_properties(controls.skin_gallery PROPERTIES LABELS windows TIMEOUT 180
 # screen: their own program. Each test has an X display of its own (see
 # cmake/wine-test.sh), so they may run beside others.
 add_executable(orv_controls_ui_tests ${CMAKE_CURRENT_LIST_DIR}/controls/widgets_test.cpp
-               ${CMAKE_CURRENT_LIST_DIR}/support/skin_support.cpp ${ORV_RC})
+               ${CMAKE_CURRENT_LIST_DIR}/support/skin_support.cpp
+               ${CMAKE_CURRENT_LIST_DIR}/support/test_support.cpp ${ORV_RC})
 target_link_libraries(orv_controls_ui_tests PRIVATE orv_win GTest::gtest_main)
 target_link_options(orv_controls_ui_tests PRIVATE ${ORV_STATIC_LINK})
 target_include_directories(orv_controls_ui_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}

@@ -19,9 +19,6 @@ namespace {
 const std::wstring kProgram = ORV_LAUNCHER_EXE;
 constexpr int kViewId = 10000;
 
-std::wstring HandleText(HWND hwnd) {
-    return std::to_wstring(static_cast<long>(reinterpret_cast<LONG_PTR>(hwnd)));
-}
 
 std::wstring GameCommandLine(const std::wstring& program, HWND frame, const std::wstring& url) {
     return L"\"" + program + L"\" -frameWnd=" + HandleText(frame) + L" -gameurl=" + url;

@@ -19,13 +19,7 @@ class GamePageView : public ::testing::Test {
 protected:
     void SetUp() override {
         ::OleInitialize(nullptr);
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = &::DefWindowProcW;
-        wc.hInstance = ::GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"OrvViewTestHost";
-        ::RegisterClassW(&wc);
-        m_host = ::CreateWindowExW(0, wc.lpszClassName, L"host", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, nullptr,
-                                   nullptr, wc.hInstance, nullptr);
+        m_host = CreatePlainWindow(WS_POPUP | WS_VISIBLE, RECT{0, 0, 640, 480});
         ASSERT_NE(m_host, nullptr);
         ASSERT_TRUE(m_view.Create(nullptr, L"MyWebBrowser", WS_CHILD | WS_VISIBLE, RECT{0, 0, 640, 480}, m_host,
                                   10000));

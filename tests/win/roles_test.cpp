@@ -70,30 +70,12 @@ TEST(Roles, UninstallStagesEndWithoutWindow) {
     }
 }
 
-// A window of this process standing in for the launcher's frame.
-class StandInFrame {
-public:
-    StandInFrame() {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = ::DefWindowProcW;
-        wc.hInstance = ::GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"OrvTestFrame";
-        ::RegisterClassW(&wc);
-        m_hwnd = ::CreateWindowExW(0, L"OrvTestFrame", L"frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
-                                   800, 600, nullptr, nullptr, wc.hInstance, nullptr);
-    }
-    ~StandInFrame() { ::DestroyWindow(m_hwnd); }
-    HWND get() const { return m_hwnd; }
-
-private:
-    HWND m_hwnd;
-};
-
 TEST(Roles, FrameHandleSelectsTheGameProcess) {
-    StandInFrame frame;
+    // A window of this process standing in for the launcher's frame.
+    PlainWindow frame(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
     ASSERT_NE(frame.get(), nullptr);
     const std::wstring line = Quoted() + L" -frameWnd=" +
-                              std::to_wstring(static_cast<long>(reinterpret_cast<LONG_PTR>(frame.get()))) +
+                              HandleText(frame.get()) +
                               L" -gameurl=http://127.0.0.1:1/play_gamecode/x";
     Process process = Process::Start(kProgram, line);
     ASSERT_TRUE(process.Started());

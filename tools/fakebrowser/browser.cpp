@@ -577,20 +577,17 @@ LRESULT Browser::OnServerMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 void Browser::OnPaint(HWND hwnd) {
-    PAINTSTRUCT ps;
-    HDC dc = ::BeginPaint(hwnd, &ps);
+    fw::PaintDc dc(hwnd);
     RECT client{};
     ::GetClientRect(hwnd, &client);
     if (client.right > 0 && client.bottom > 0) {
         fw::UniqueMemoryDc memory(::CreateCompatibleDC(dc));
         fw::UniqueGdiObject bitmap(::CreateCompatibleBitmap(dc, client.right, client.bottom));
-        HGDIOBJ old = ::SelectObject(memory.get(), bitmap.get());
+        fw::SelectedObject selected(memory.get(), bitmap.get());
         if (m_document) m_document->Paint(memory.get(), client);
         else ::FillRect(memory.get(), &client, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
         ::BitBlt(dc, 0, 0, client.right, client.bottom, memory.get(), 0, 0, SRCCOPY);
-        ::SelectObject(memory.get(), old);
     }
-    ::EndPaint(hwnd, &ps);
 }
 
 }  // namespace orvfb

@@ -8,6 +8,8 @@
 #include <olectl.h>
 #include <wrl/client.h>
 
+#include "framework/com_owners.h"
+
 #include <atomic>
 #include <string>
 #include <utility>
@@ -24,27 +26,8 @@ extern HINSTANCE g_module;
 std::wstring Widen(const std::string& utf8);
 std::string Narrow(const std::wstring& text);
 
-class Bstr {
-public:
-    Bstr() = default;
-    explicit Bstr(const std::wstring& text) : m_value(::SysAllocStringLen(text.data(), static_cast<UINT>(text.size()))) {}
-    Bstr(const Bstr&) = delete;
-    Bstr& operator=(const Bstr&) = delete;
-    ~Bstr() { ::SysFreeString(m_value); }
-    BSTR get() const { return m_value; }
-    BSTR release() { return std::exchange(m_value, nullptr); }
-
-private:
-    BSTR m_value = nullptr;
-};
-
-// A VARIANT cleared when it goes out of scope.
-struct Variant : VARIANT {
-    Variant() { ::VariantInit(this); }
-    Variant(const Variant&) = delete;
-    Variant& operator=(const Variant&) = delete;
-    ~Variant() { ::VariantClear(this); }
-};
+using Bstr = fw::UniqueBstr;
+using Variant = fw::UniqueVariant;
 
 inline HRESULT ReturnBstr(const std::wstring& text, BSTR* out) {
     if (!out) return E_POINTER;

@@ -289,7 +289,7 @@ void Document::EndLine(Flow& flow, bool center) {
 void Document::LayoutText(HDC dc, const Node& node, const Style& style, Flow& flow) {
     const std::wstring text = Widen(CollapseSpaces(node.text));
     const int font = FontFor(style);
-    HGDIOBJ old = ::SelectObject(dc, Font(font));
+    fw::SelectedObject selected(dc, Font(font));
     TEXTMETRICW tm{};
     ::GetTextMetricsW(dc, &tm);
     // One box per word; CJK text has no blanks, so it may also break
@@ -311,7 +311,6 @@ void Document::LayoutText(HDC dc, const Node& node, const Style& style, Flow& fl
         Box box{BoxKind::Text, node.parent, {}, word, font, style.color, CLR_INVALID};
         PlaceBox(std::move(box), size.cx, tm.tmHeight, flow);
     }
-    ::SelectObject(dc, old);
 }
 
 void Document::LayoutTable(HDC dc, const Node& node, Style style, Flow& flow) {
@@ -364,10 +363,11 @@ void Document::LayoutNode(HDC dc, const Node& node, Style style, Flow& flow) {
         const int font = FontFor(field);
         if (tag == "input" && (type == "submit" || type == "button" || type == "reset")) {
             const std::wstring label = m_values[&node].empty() ? L"提交" : m_values[&node];
-            HGDIOBJ old = ::SelectObject(dc, Font(font));
             SIZE size{};
-            ::GetTextExtentPoint32W(dc, label.c_str(), static_cast<int>(label.size()), &size);
-            ::SelectObject(dc, old);
+            {
+                fw::SelectedObject selected(dc, Font(font));
+                ::GetTextExtentPoint32W(dc, label.c_str(), static_cast<int>(label.size()), &size);
+            }
             PlaceBox(Box{BoxKind::Button, &node, {}, label, font, RGB(0, 0, 0), RGB(225, 225, 225)},
                      size.cx + 28, 30, flow);
         } else if (tag == "select") {
@@ -436,11 +436,10 @@ void Document::PaintBox(HDC dc, const Box& box) const {
         if (!box.text.empty()) ::FrameRect(dc, &rc, static_cast<HBRUSH>(::GetStockObject(GRAY_BRUSH)));
         return;
     }
-    HGDIOBJ old = ::SelectObject(dc, Font(box.font));
+    fw::SelectedObject selected(dc, Font(box.font));
     ::SetTextColor(dc, box.color);
     if (box.kind == BoxKind::Text) {
         ::TextOutW(dc, rc.left, rc.top, box.text.c_str(), static_cast<int>(box.text.size()));
-        ::SelectObject(dc, old);
         return;
     }
     fw::UniqueGdiObject brush(::CreateSolidBrush(box.back));
@@ -473,7 +472,6 @@ void Document::PaintBox(HDC dc, const Box& box) const {
             ::PatBlt(dc, x, rc.top + 5, 1, rc.bottom - rc.top - 10, BLACKNESS);
         }
     }
-    ::SelectObject(dc, old);
 }
 
 void Document::Paint(HDC dc, const RECT& client) {
@@ -485,13 +483,15 @@ void Document::Paint(HDC dc, const RECT& client) {
     ::SetBkMode(dc, TRANSPARENT);
     Style titleStyle;
     titleStyle.size = 14;
-    HGDIOBJ old = ::SelectObject(dc, Font(FontFor(titleStyle)));
-    ::SetTextColor(dc, RGB(40, 40, 40));
-    RECT titleRc = bar;
-    InflateRect(&titleRc, -kMargin, 0);
-    const std::wstring title = Title().empty() ? m_url : Title();
-    ::DrawTextW(dc, title.c_str(), -1, &titleRc, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
-    ::SelectObject(dc, old);
+    {
+        fw::SelectedObject selected(dc, Font(FontFor(titleStyle)));
+        ::SetTextColor(dc, RGB(40, 40, 40));
+        RECT titleRc = bar;
+        InflateRect(&titleRc, -kMargin, 0);
+        const std::wstring title = Title().empty() ? m_url : Title();
+        ::DrawTextW(dc, title.c_str(), -1, &titleRc,
+                    DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
+    }
     for (const Box& box : m_boxes) PaintBox(dc, box);
 }
 

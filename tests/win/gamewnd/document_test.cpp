@@ -126,13 +126,7 @@ protected:
 class ViewHost {
 public:
     ViewHost(int width, int height) {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = &::DefWindowProcW;
-        wc.hInstance = ::GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"OrvDocTestHost";
-        ::RegisterClassW(&wc);
-        m_host = ::CreateWindowExW(0, wc.lpszClassName, L"host", WS_POPUP | WS_VISIBLE, 0, 0, width, height,
-                                   nullptr, nullptr, wc.hInstance, nullptr);
+        m_host = CreatePlainWindow(WS_POPUP | WS_VISIBLE, RECT{0, 0, width, height});
         m_created = m_host && m_view.Create(nullptr, L"MyWebBrowser", WS_CHILD | WS_VISIBLE,
                                             RECT{0, 0, width, height}, m_host, kViewId);
     }
@@ -266,7 +260,7 @@ protected:
 TEST_F(ClickLogTest, GameProcessLogsEachLinkClickOnceAndReloadsTheCommandLineUrl) {
     TestFrame frame;
     Process game = Process::Start(kProgram, L"\"" + kProgram + L"\" -frameWnd=" +
-                                                std::to_wstring(reinterpret_cast<LONG_PTR>(frame.get())) +
+                                                HandleText(frame.get()) +
                                                 L" -gameurl=" + Url("/game"));
     ASSERT_TRUE(game.Started());
     ASSERT_TRUE(PumpUntil([&] { return !frame.Messages(WM_GAMEWND_READY).empty(); }, 30000));

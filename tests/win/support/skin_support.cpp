@@ -1,5 +1,7 @@
 #include "support/skin_support.h"
 
+#include "support/test_support.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -158,31 +160,8 @@ bool Near(const Rgb& a, const Rgb& b, int tolerance) {
     return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
 }
 
-namespace {
-
-const wchar_t kHostClass[] = L"OrvSkinTestHost";
-
-void RegisterHostClass() {
-    static bool registered = false;
-    if (registered)
-        return;
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = ::DefWindowProcW;
-    wc.hInstance = ::GetModuleHandleW(nullptr);
-    wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-    wc.lpszClassName = kHostClass;
-    ::RegisterClassExW(&wc);
-    registered = true;
-}
-
-}  // namespace
-
 HostWindow::HostWindow(const RECT& screenRect, COLORREF color) : m_color(color) {
-    RegisterHostClass();
-    HWND hwnd = ::CreateWindowExW(0, kHostClass, L"host", WS_POPUP | WS_VISIBLE, screenRect.left, screenRect.top,
-                                  screenRect.right - screenRect.left, screenRect.bottom - screenRect.top, nullptr,
-                                  nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    HWND hwnd = testing_support::CreatePlainWindow(WS_POPUP | WS_VISIBLE, screenRect);
     SubclassWindow(hwnd);
     ::InvalidateRect(hwnd, nullptr, TRUE);
     ::UpdateWindow(hwnd);

@@ -193,6 +193,28 @@ BOOL CALLBACK MatchProgramWindow(HWND wnd, LPARAM param) {
 
 }  // namespace
 
+HWND CreatePlainWindow(DWORD style, const RECT& rect, HWND parent) {
+    static const wchar_t kClass[] = L"OrvTestPlainWindow";
+    static const bool registered = [] {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof(wc);
+        wc.style = CS_DBLCLKS;
+        wc.lpfnWndProc = ::DefWindowProcW;
+        wc.hInstance = ::GetModuleHandleW(nullptr);
+        wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+        wc.lpszClassName = kClass;
+        return ::RegisterClassExW(&wc) != 0;
+    }();
+    if (!registered)
+        return nullptr;
+    return ::CreateWindowExW(0, kClass, L"host", style, rect.left, rect.top, rect.right - rect.left,
+                             rect.bottom - rect.top, parent, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+}
+
+std::wstring HandleText(HWND hwnd) {
+    return std::to_wstring(static_cast<long>(reinterpret_cast<LONG_PTR>(hwnd)));
+}
+
 HWND FindProgramWindow(const std::wstring& program) {
     ProgramWindowSearch search{program};
     ::EnumWindows(MatchProgramWindow, reinterpret_cast<LPARAM>(&search));

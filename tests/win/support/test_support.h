@@ -47,6 +47,31 @@ private:
     DWORD m_id = 0;
 };
 
+// A window of a class that does nothing of its own (DefWindowProc): a
+// stand-in frame, or a host for a view or control under test. Rectangles are
+// in the parent's client coordinates, or the screen's without a parent.
+HWND CreatePlainWindow(DWORD style, const RECT& rect, HWND parent = nullptr);
+
+// Owns a plain window; destroyed with the object.
+class PlainWindow {
+public:
+    explicit PlainWindow(DWORD style, const RECT& rect = RECT{0, 0, 800, 600}, HWND parent = nullptr)
+        : m_hwnd(CreatePlainWindow(style, rect, parent)) {}
+    PlainWindow(const PlainWindow&) = delete;
+    PlainWindow& operator=(const PlainWindow&) = delete;
+    ~PlainWindow() {
+        if (m_hwnd)
+            ::DestroyWindow(m_hwnd);
+    }
+    HWND get() const { return m_hwnd; }
+
+private:
+    HWND m_hwnd;
+};
+
+// A window handle as command lines carry it: 32-bit signed decimal.
+std::wstring HandleText(HWND hwnd);
+
 // The first visible top-level window of a process, waiting up to the time.
 HWND WaitForTopLevelWindow(DWORD processId, DWORD milliseconds);
 
