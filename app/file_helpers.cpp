@@ -102,3 +102,33 @@ int GetFileMd5(std::wstring path, std::wstring& digest) {
     const bool contextReleased = ::CryptReleaseContext(provider.release(), 0) != FALSE;
     return hashDestroyed && contextReleased ? 1 : 0;
 }
+
+std::wstring ReplacementTempPath(const std::wstring& target) {
+    return target + L".orvnew";
+}
+
+void RemoveReplacementLeftover(const std::wstring& target) {
+    ::DeleteFileW(ReplacementTempPath(target).c_str());
+}
+
+namespace {
+
+// The copy's bytes reach the disk before it is moved over the target.
+bool FlushFile(const std::wstring& path) {
+    fw::UniqueFile file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+    return file && ::FlushFileBuffers(file.get());
+}
+
+}  // namespace
+
+bool ReplaceFileWhole(const std::wstring& source, const std::wstring& target) {
+    const std::wstring temp = ReplacementTempPath(target);
+    if (::CopyFileW(source.c_str(), temp.c_str(), FALSE) && FlushFile(temp) &&
+        ::MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return true;
+    const DWORD error = ::GetLastError();
+    ::DeleteFileW(temp.c_str());
+    ::SetLastError(error);
+    return false;
+}

@@ -20,12 +20,12 @@ bool TargetBusy(DWORD error) {
            error == ERROR_LOCK_VIOLATION;
 }
 
-// CopyFileW over the target, retried while the target is in use; the last
+// The target replaced whole, retried while the target is in use; the last
 // error is left for the caller when it fails.
 bool CopyOverTarget(const std::wstring& source, const std::wstring& target) {
     const DWORD start = ::GetTickCount();
     for (;;) {
-        if (::CopyFileW(source.c_str(), target.c_str(), FALSE))
+        if (ReplaceFileWhole(source, target))
             return true;
         const DWORD error = ::GetLastError();
         if (!TargetBusy(error) || ::GetTickCount() - start >= kCopyRetryMs) {

@@ -24,3 +24,16 @@ bool IsFolderEmpty(std::wstring path);
 
 // Appends the file's MD5 digest as 32 lowercase hex digits; 1 on success.
 int GetFileMd5(std::wstring path, std::wstring& digest);
+
+// Puts a whole copy of `source` in place of `target`: the bytes go to a
+// temporary file beside the target, are flushed, and the temporary file is
+// moved over the target in one step. A process killed at any moment or a
+// full disk leaves the target either old or new, never cut. False with the
+// failing step's error as the last error; no temporary file is left then.
+bool ReplaceFileWhole(const std::wstring& source, const std::wstring& target);
+
+// The temporary file ReplaceFileWhole writes beside a target.
+std::wstring ReplacementTempPath(const std::wstring& target);
+
+// Deletes what a replacement killed half-way left beside the target.
+void RemoveReplacementLeftover(const std::wstring& target);

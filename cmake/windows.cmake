@@ -59,6 +59,8 @@ target_link_libraries(orv_launcher_entry PRIVATE orv_win)
 target_link_libraries(OrvaliaLauncher PRIVATE orv_launcher_entry orv_win)
 add_dependencies(OrvaliaLauncher orv_defaults_zip)
 target_link_options(OrvaliaLauncher PRIVATE ${ORV_STATIC_LINK} -municode)
+# A release carries no symbols.
+target_link_options(OrvaliaLauncher PRIVATE $<$<CONFIG:MinSizeRel>:-s>)
 set_property(TARGET OrvaliaLauncher APPEND PROPERTY INCLUDE_DIRECTORIES
              ${CMAKE_SOURCE_DIR}/res ${CMAKE_BINARY_DIR}/generated ${CMAKE_BINARY_DIR}/res)
 

@@ -33,6 +33,9 @@ void CCustomMessageBox::DoDataExchange() {
 
 BOOL CCustomMessageBox::OnInitDialog() {
     fw::Dialog::OnInitDialog();
+    // The caption is drawn; the window text carries it too, for the task
+    // switcher and for tools that find windows by title.
+    ::SetWindowTextW(m_hWnd, m_caption.c_str());
     ::SetWindowPos(m_hWnd, nullptr, 0, 0, kBoxWidth, kBoxHeight, SWP_NOMOVE | SWP_NOZORDER);
     LONG_PTR style = ::GetWindowLongPtrW(m_hWnd, GWL_STYLE);
     style = (style | WS_MINIMIZEBOX | WS_SYSMENU) & ~static_cast<LONG_PTR>(WS_CAPTION);

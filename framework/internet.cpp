@@ -78,6 +78,11 @@ UINT HttpFile::Read(void* buffer, UINT count) {
     return read;
 }
 
+void HttpFile::SetOption(DWORD option, DWORD value) {
+    if (!::InternetSetOptionW(m_request.get(), option, &value, sizeof(value)))
+        throw InternetException(::GetLastError());
+}
+
 InternetSession::InternetSession(const std::wstring& agent, DWORD_PTR context, DWORD flags)
     : m_session(::InternetOpenW(agent.c_str(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, flags)),
       m_context(context) {

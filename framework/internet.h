@@ -70,6 +70,9 @@ public:
     bool QueryInfo(DWORD level, std::wstring& value) const;
     // Up to count bytes of the body; 0 at its end. Throws InternetException.
     UINT Read(void* buffer, UINT count);
+    // An option of this request (time-outs of its reads). Throws
+    // InternetException.
+    void SetOption(DWORD option, DWORD value);
     void Close() { m_request.reset(); }
 
 private:

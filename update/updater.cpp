@@ -23,6 +23,8 @@ constexpr UINT kBufferSize = 1024;
 // throughput under the system's per-call overhead.
 constexpr UINT kDownloadChunk = 1024 * 1024;
 constexpr DWORD kConnectTimeoutMs = 5000;
+// A server that stops sending ends the request instead of holding the login.
+constexpr DWORD kReceiveTimeoutMs = 15000;
 
 // Always from the server: a cached version reply would hide a new build, and
 // the downloaded program has no business in the browser cache.
@@ -119,7 +121,10 @@ std::wstring CUpdater::HttpGetText(const std::wstring& url) {
         fw::InternetSession session(AgentName(), 1);
         // Wine ignores this option; Windows bounds the connection wait with it.
         session.SetOption(INTERNET_OPTION_CONNECT_TIMEOUT, kConnectTimeoutMs);
+        session.SetOption(INTERNET_OPTION_RECEIVE_TIMEOUT, kReceiveTimeoutMs);
         std::unique_ptr<fw::HttpFile> file = session.OpenURL(url, 1, kRequestFlags);
+        // Wine bounds reads only by the request's own time-out.
+        file->SetOption(INTERNET_OPTION_RECEIVE_TIMEOUT, kReceiveTimeoutMs);
         DWORD status = 0;
         file->QueryInfoStatusCode(status);
         LogStatus(status);
@@ -144,7 +149,10 @@ void CUpdater::DownloadUpdate(const std::wstring& url) {
     WriteUpdateLog(L"ExcuUpdate,URL=" + url);
     try {
         fw::InternetSession session(AgentName(), 1);
+        session.SetOption(INTERNET_OPTION_RECEIVE_TIMEOUT, kReceiveTimeoutMs);
         std::unique_ptr<fw::HttpFile> response = session.OpenURL(url, 1, kRequestFlags);
+        // Wine bounds reads only by the request's own time-out.
+        response->SetOption(INTERNET_OPTION_RECEIVE_TIMEOUT, kReceiveTimeoutMs);
         DWORD status = 0;
         response->QueryInfoStatusCode(status);
         LogStatus(status);

@@ -138,3 +138,59 @@ TEST(FolderEmpty, Table) {
 }
 
 }  // namespace
+
+// Replacing a file whole: the target ends up old or new, never cut, and no
+// temporary file stays beside it whatever happened.
+TEST(ReplaceFileWhole, TargetIsOldOrNewAndNoTemporaryFileStays) {
+    struct Case {
+        const char* name;
+        bool sourceExists;
+        bool targetExists;
+        bool targetHeld;  // open without sharing by someone else
+        bool expectReplaced;
+    };
+    const Case cases[] = {
+        {"over an existing target", true, true, false, true},
+        {"new target", true, false, false, true},
+        {"missing source", false, true, false, false},
+        {"target in use", true, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring folder = MakeScratchFolder(L"replace");
+        const std::wstring source = folder + L"\\new.exe";
+        const std::wstring target = folder + L"\\Orvalia Launcher.exe";
+        const std::string newBytes(300000, 'n');
+        if (c.sourceExists)
+            ASSERT_TRUE(WriteFileBytes(source, newBytes));
+        if (c.targetExists)
+            ASSERT_TRUE(WriteFileBytes(target, "old"));
+        fw::UniqueFile holder;
+        if (c.targetHeld)
+            holder.reset(::CreateFileW(target.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+
+        ::SetLastError(0);
+        const bool replaced = ReplaceFileWhole(source, target);
+        const DWORD error = ::GetLastError();
+        holder.reset();
+        EXPECT_EQ(replaced, c.expectReplaced);
+        if (replaced) {
+            EXPECT_TRUE(ReadFileBytes(target) == newBytes);
+        } else {
+            EXPECT_NE(error, 0u);  // the failing step's code
+            EXPECT_EQ(FileExists(target), c.targetExists);
+            if (c.targetExists)
+                EXPECT_EQ(ReadFileBytes(target), "old");
+        }
+        EXPECT_FALSE(FileExists(ReplacementTempPath(target)));
+    }
+}
+
+TEST(ReplaceFileWhole, LeftoverOfAKilledReplacementIsRemoved) {
+    const std::wstring target = MakeScratchFolder(L"leftover") + L"\\OrvaliaLauncher.exe";
+    ASSERT_TRUE(WriteFileBytes(target, "whole"));
+    ASSERT_TRUE(WriteFileBytes(ReplacementTempPath(target), "cut sho"));
+    RemoveReplacementLeftover(target);
+    EXPECT_FALSE(FileExists(ReplacementTempPath(target)));
+    EXPECT_EQ(ReadFileBytes(target), "whole");
+}

@@ -1,0 +1,189 @@
+#include "support/launcher_driver.h"
+
+#include "support/skin_support.h"
+
+namespace driver {
+namespace {
+
+struct Collect {
+    DWORD processId;
+    std::vector<HWND> windows;
+};
+
+BOOL CALLBACK CollectVisible(HWND window, LPARAM param) {
+    auto* collect = reinterpret_cast<Collect*>(param);
+    if (!::IsWindowVisible(window))
+        return TRUE;
+    DWORD owner = 0;
+    ::GetWindowThreadProcessId(window, &owner);
+    if (collect->processId == 0 || owner == collect->processId)
+        collect->windows.push_back(window);
+    return TRUE;
+}
+
+std::wstring ClassOf(HWND window) {
+    wchar_t name[256] = {};
+    ::GetClassNameW(window, name, 256);
+    return name;
+}
+
+std::wstring TitleOf(HWND window) {
+    wchar_t title[512] = {};
+    ::GetWindowTextW(window, title, 512);
+    return title;
+}
+
+void SendKey(WORD virtualKey, bool up) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = virtualKey;
+    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    ::SendInput(1, &input, sizeof(input));
+}
+
+void SendButton(DWORD flags) {
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = flags;
+    ::SendInput(1, &input, sizeof(input));
+}
+
+}  // namespace
+
+const wchar_t kLauncherTitle[] = L"Orvalia登录器";
+
+std::vector<HWND> VisibleWindows(DWORD processId) {
+    Collect collect{processId, {}};
+    ::EnumWindows(&CollectVisible, reinterpret_cast<LPARAM>(&collect));
+    return collect.windows;
+}
+
+HWND FindWindowOf(DWORD processId, const std::wstring& className, const std::wstring& title) {
+    for (HWND window : VisibleWindows(processId)) {
+        if ((className.empty() || ClassOf(window) == className) && (title.empty() || TitleOf(window) == title))
+            return window;
+    }
+    return nullptr;
+}
+
+HWND WaitForWindowOf(DWORD processId, const std::wstring& className, const std::wstring& title,
+                     DWORD milliseconds) {
+    return WaitForWindow(
+        processId,
+        [&](HWND window) {
+            return (className.empty() || ClassOf(window) == className) && (title.empty() || TitleOf(window) == title);
+        },
+        milliseconds);
+}
+
+HWND WaitForLoginWindow(DWORD processId, DWORD milliseconds) {
+    return WaitForWindow(
+        processId,
+        [](HWND window) {
+            return TitleOf(window) == kLauncherTitle && (::GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_LAYERED);
+        },
+        milliseconds);
+}
+
+HWND WaitForFrame(DWORD processId, DWORD milliseconds) {
+    return WaitForWindow(
+        processId, [](HWND window) { return TitleOf(window) == kLauncherTitle && ::GetDlgItem(window, 1001); },
+        milliseconds);
+}
+
+HWND WaitForQuestion(DWORD processId, const std::wstring& caption, DWORD milliseconds) {
+    return WaitForWindowOf(processId, L"#32770", caption, milliseconds);
+}
+
+void Answer(HWND box, int answer) {
+    ::PostMessageW(box, WM_COMMAND, static_cast<WPARAM>(answer), 0);
+}
+
+bool QuitThroughPrompt(const testing_support::Process& process, HWND window, DWORD milliseconds) {
+    ::PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+    HWND box = WaitForQuestion(process.Id(), L"关闭提示", milliseconds);
+    if (!box)
+        return false;
+    Answer(box, IDOK);
+    DWORD exitCode = 99;
+    return process.Wait(milliseconds, &exitCode) && exitCode == 0;
+}
+
+void MoveTo(POINT screen) {
+    skin_support::MoveMouse(screen.x, screen.y);
+}
+
+void ClickAt(POINT screen, bool right, bool twice) {
+    MoveTo(screen);
+    const DWORD down = right ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN;
+    const DWORD up = right ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP;
+    for (int i = 0; i < (twice ? 2 : 1); ++i) {
+        SendButton(down);
+        SendButton(up);
+    }
+}
+
+void Drag(POINT from, POINT to) {
+    MoveTo(from);
+    SendButton(MOUSEEVENTF_LEFTDOWN);
+    testing_support::PumpFor(100);
+    // In steps, as a hand moves: the system's move loop follows each one.
+    for (int step = 1; step <= 10; ++step) {
+        MoveTo(POINT{from.x + (to.x - from.x) * step / 10, from.y + (to.y - from.y) * step / 10});
+        testing_support::PumpFor(30);
+    }
+    SendButton(MOUSEEVENTF_LEFTUP);
+    testing_support::PumpFor(100);
+}
+
+void PressKey(WORD virtualKey, std::vector<WORD> modifiers) {
+    for (WORD modifier : modifiers)
+        SendKey(modifier, false);
+    SendKey(virtualKey, false);
+    SendKey(virtualKey, true);
+    for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it)
+        SendKey(*it, true);
+}
+
+void TypeText(const std::wstring& text) {
+    for (wchar_t c : text) {
+        INPUT inputs[2]{};
+        inputs[0].type = inputs[1].type = INPUT_KEYBOARD;
+        inputs[0].ki.wScan = inputs[1].ki.wScan = c;
+        inputs[0].ki.dwFlags = KEYEVENTF_UNICODE;
+        inputs[1].ki.dwFlags = KEYEVENTF_UNICODE | KEYEVENTF_KEYUP;
+        ::SendInput(2, inputs, sizeof(INPUT));
+        testing_support::PumpFor(10);
+    }
+}
+
+bool Focus(HWND window) {
+    // Another process's window takes the foreground only from input; a
+    // click on it is what a player does.
+    const RECT rect = WindowRect(window);
+    MoveTo(POINT{(rect.left + rect.right) / 2, rect.top + 5});
+    ::SetForegroundWindow(window);
+    return testing_support::PumpUntil([&] { return ::GetForegroundWindow() == window; }, 2000);
+}
+
+RECT WindowRect(HWND window) {
+    RECT rect{};
+    ::GetWindowRect(window, &rect);
+    return rect;
+}
+
+POINT ScreenPoint(HWND window, POINT client) {
+    ::ClientToScreen(window, &client);
+    return client;
+}
+
+bool Screenshot(const std::wstring& path) {
+    const auto slash = path.find_last_of(L"\\/");
+    if (slash != std::wstring::npos)
+        testing_support::MakeFolders(path.substr(0, slash));
+    const RECT screen{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+    skin_support::GdiplusSession gdiplus;
+    return skin_support::SavePng(skin_support::CaptureScreen(screen), path);
+}
+
+}  // namespace driver

@@ -1,0 +1,78 @@
+// Driving the shipped program from outside, as a player does: finding its
+// windows by process, class and title, real keys and clicks through the
+// system's input queue (Wine passes them through the X server), answering
+// its questions, and screenshots of the whole screen.
+#pragma once
+
+#include "support/test_support.h"
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace driver {
+
+// The launcher's title (string 107), which the login window and the frame carry.
+extern const wchar_t kLauncherTitle[];
+
+// Visible top-level windows of a process, front to back.
+std::vector<HWND> VisibleWindows(DWORD processId);
+
+// The first visible top-level window of the process (any process for 0)
+// matching the test, waiting up to the time.
+template <typename Test>
+HWND WaitForWindow(DWORD processId, Test test, DWORD milliseconds);
+
+HWND FindWindowOf(DWORD processId, const std::wstring& className, const std::wstring& title);
+HWND WaitForWindowOf(DWORD processId, const std::wstring& className, const std::wstring& title,
+                     DWORD milliseconds);
+
+// The login window: layered, titled with the launcher's title.
+HWND WaitForLoginWindow(DWORD processId, DWORD milliseconds);
+// The frame: the launcher's title and the close button 1001.
+HWND WaitForFrame(DWORD processId, DWORD milliseconds);
+// A skinned question box with this caption.
+HWND WaitForQuestion(DWORD processId, const std::wstring& caption, DWORD milliseconds);
+// Posts the answer (IDOK or IDCANCEL) to a question box.
+void Answer(HWND box, int answer);
+
+// Asks the window to close as Alt+F4 does and answers the quit prompt with
+// OK; true when the process then ended with exit code 0.
+bool QuitThroughPrompt(const testing_support::Process& process, HWND window, DWORD milliseconds = 20000);
+
+// Real input.
+void MoveTo(POINT screen);
+void ClickAt(POINT screen, bool right = false, bool twice = false);
+void Drag(POINT from, POINT to);
+// A key with modifiers held (VK_CONTROL, VK_MENU, VK_SHIFT), pressed and released.
+void PressKey(WORD virtualKey, std::vector<WORD> modifiers = {});
+// Text typed as Unicode characters.
+void TypeText(const std::wstring& text);
+// Brings a window of another process to the front and gives it the keyboard.
+bool Focus(HWND window);
+
+RECT WindowRect(HWND window);
+POINT ScreenPoint(HWND window, POINT client);
+
+// The whole screen as a PNG file; folders are made as needed.
+bool Screenshot(const std::wstring& path);
+
+template <typename Test>
+HWND WaitForWindow(DWORD processId, Test test, DWORD milliseconds) {
+    HWND found = nullptr;
+    testing_support::PumpUntil(
+        [&] {
+            for (HWND window : VisibleWindows(processId)) {
+                if (test(window)) {
+                    found = window;
+                    return true;
+                }
+            }
+            return false;
+        },
+        milliseconds);
+    return found;
+}
+
+}  // namespace driver
