@@ -19,7 +19,9 @@ set_source_files_properties(${ORV_RC} TARGET_DIRECTORY orv_login_tests PROPERTIE
   OBJECT_DEPENDS "${ORV_RC_DEPS};${CMAKE_BINARY_DIR}/generated/build_config.h;${CMAKE_BINARY_DIR}/generated/launcher.manifest;${ORV_RC_EXTRA_DEPS}")
 target_compile_definitions(orv_login_tests PRIVATE
   ORV_LAUNCHER_EXE=L"Z:$<TARGET_FILE:OrvaliaLauncher>"
-  ORV_LOGIN_TEST_EXE=L"Z:$<TARGET_FILE:orv_login_tests>")
+  ORV_LOGIN_TEST_EXE=L"Z:$<TARGET_FILE:orv_login_tests>"
+  ORV_LOGIN_SHOTS_DIR=L"Z:${CMAKE_BINARY_DIR}/test-output/login")
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/test-output/login)
 set_target_properties(orv_login_tests PROPERTIES CROSSCOMPILING_EMULATOR
   "${CMAKE_CURRENT_SOURCE_DIR}/with-sim.sh;-;${CMAKE_BINARY_DIR}/wine-run")
 gtest_discover_tests(orv_login_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120

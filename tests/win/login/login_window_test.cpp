@@ -120,6 +120,8 @@ TEST_F(SimLoginWindow, KeystrokesOnThePageLogInAndTheLoginEndsWithTheGameAddress
         RECT login{}, popup{}, pageBefore{}, pageAfter{};
         LONG_PTR loginExStyle = 0, popupExStyle = 0;
         bool popupFound = false, pageShown = false;
+        skin_support::Capture shot;
+        skin_support::Rgb corner{}, outside{};
     } seen;
 
     std::thread driver([&] {
@@ -139,7 +141,13 @@ TEST_F(SimLoginWindow, KeystrokesOnThePageLogInAndTheLoginEndsWithTheGameAddress
             seen.pageAfter = RectIn(page, popup);
         }
         if (ok && seen.pageShown) {
-            ::Sleep(300);
+            ::Sleep(500);
+            // The whole picture as a player sees it, kept for a look.
+            seen.shot = skin_support::CaptureScreen(seen.login);
+            skin_support::SavePng(seen.shot, ORV_LOGIN_SHOTS_DIR L"\\login_window.png");
+            const RECT around{seen.login.left - 4, seen.login.top, seen.login.left, seen.login.top + 4};
+            seen.outside = skin_support::CaptureScreen(around).At(0, 0);
+            seen.corner = seen.shot.At(1, 1);
             const RECT onScreen = skin_support::ScreenRectOf(page);
             // Into the page (not on a field), then Tab to the account box.
             skin_support::ClickAt(onScreen.right - 40, onScreen.bottom - 40);
@@ -183,9 +191,13 @@ TEST_F(SimLoginWindow, KeystrokesOnThePageLogInAndTheLoginEndsWithTheGameAddress
     EXPECT_EQ(seen.login.top + 86, seen.popup.top);
     EXPECT_EQ(690, seen.popup.right - seen.popup.left);
     EXPECT_EQ(513, seen.popup.bottom - seen.popup.top);
-    EXPECT_EQ(0, seen.pageBefore.right - seen.pageBefore.left);
-    ASSERT_TRUE(seen.pageShown);
+    // Seen before the first completion it is empty; a fast page may already
+    // have moved it into place. Never the whole popup.
     const RECT content{0, 61, 690, 513};
+    EXPECT_TRUE(::IsRectEmpty(&seen.pageBefore) || ::EqualRect(&content, &seen.pageBefore));
+    // The picture's clear corner shows the desktop beside the window.
+    EXPECT_TRUE(skin_support::Near(seen.corner, seen.outside, 3));
+    ASSERT_TRUE(seen.pageShown);
     EXPECT_TRUE(::EqualRect(&content, &seen.pageAfter));
 
     // Ctrl+A, C, V, V doubled the typed account; Space and Escape left no
