@@ -1,7 +1,175 @@
 #include "login/lander_login.h"
 
+#include "app/update_log.h"
+#include "controls/custom_message_box.h"
+#include "controls/skin_text.h"
+#include "framework/handles.h"
+#include "framework/placement.h"
+#include "framework/strings.h"
+#include "install/first_run.h"
+#include "login/login_popup_dlg.h"
 #include "res/resource.h"
+
+#include <cstdlib>
+#include <cwchar>
+
+namespace {
+
+constexpr UINT kPngLoginPicture = 319;
+constexpr Gdiplus::ARGB kVersionColor = 0xFFCBAE5B;
+
+// A 32-bit top-down DIB section: what UpdateLayeredWindow needs for per-pixel
+// alpha, whatever the screen's own format.
+struct AlphaSurface {
+    AlphaSurface(HDC compatibleWith, int width, int height) : dc(::CreateCompatibleDC(compatibleWith)) {
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = -height;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        bitmap.reset(::CreateDIBSection(compatibleWith, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+        selected = fw::SelectedObject(dc.get(), bitmap.get());
+    }
+    bool ok() const { return dc && bitmap && bits; }
+
+    fw::UniqueMemoryDc dc;
+    fw::UniqueGdi<HBITMAP> bitmap;
+    void* bits = nullptr;
+    fw::SelectedObject selected;  // declared last: goes back first
+};
+
+// The program's own FileVersion at the bottom right of a surface of that size.
+void DrawVersionText(Gdiplus::Graphics& graphics, int width, int height) {
+    const auto font = controls::CreateSkinFont(L"arial", 10, Gdiplus::FontStyleRegular);
+    controls::TextStyle style;
+    style.alignment = Gdiplus::StringAlignmentNear;
+    style.trimming = Gdiplus::StringTrimmingEllipsisCharacter;
+    style.color = kVersionColor;
+    const Gdiplus::RectF box(static_cast<Gdiplus::REAL>(width - 60), static_cast<Gdiplus::REAL>(height - 33), 200, 31);
+    controls::DrawSkinText(graphics, GetFileVersionString(fw::ModulePath()), font.get(), box, style);
+}
+
+}  // namespace
 
 CLanderLogin::CLanderLogin() : fw::Dialog(IDD_LOGIN) {}
 
-CLanderLogin::~CLanderLogin() = default;
+// The popup goes first: its browser host lives in the popup's window.
+CLanderLogin::~CLanderLogin() {
+    m_popup.reset();
+    m_image.reset();
+}
+
+BOOL CLanderLogin::OnInitDialog() {
+    fw::Dialog::OnInitDialog();
+    ::SetWindowTextW(m_hWnd, fw::LoadResString(IDS_LAUNCHER_TITLE).c_str());
+    m_image = controls::LoadPngImage(kPngLoginPicture);
+    if (m_image) {
+        m_imageWidth = m_image->Width();
+        m_imageHeight = m_image->Height();
+    }
+    RedrawLayered();
+    // The taskbar button can minimise the window.
+    ::SetWindowLongPtrW(m_hWnd, GWL_STYLE, ::GetWindowLongPtrW(m_hWnd, GWL_STYLE) | WS_MINIMIZEBOX);
+    fw::CenterWindow(m_hWnd);
+    CreatePopup();
+    m_popup->PlacePopup();
+    FirstRunSetup();
+    return TRUE;
+}
+
+void CLanderLogin::CreatePopup() {
+    m_popup = std::make_unique<CLoginPopupDlg>(this);
+    // Its own initialisation creates the browser and starts the login page.
+    m_popup->Create(IDD_LOGIN_POPUP, m_hWnd);
+}
+
+void CLanderLogin::RedrawLayered() {
+    // Without a picture the window keeps its template look: there is nothing
+    // to make layered.
+    if (!m_image || m_imageWidth == 0 || m_imageHeight == 0)
+        return;
+    const int width = static_cast<int>(m_imageWidth);
+    const int height = static_cast<int>(m_imageHeight);
+    fw::WindowDc windowDc(m_hWnd);
+    AlphaSurface surface(windowDc, width, height);
+    if (!surface.ok())
+        return;
+    {
+        // GDI+ writes premultiplied ARGB straight into the DIB's memory.
+        Gdiplus::Bitmap target(width, height, width * 4, PixelFormat32bppPARGB, static_cast<BYTE*>(surface.bits));
+        Gdiplus::Graphics graphics(&target);
+        graphics.Clear(Gdiplus::Color(0, 0, 0, 0));
+        const Gdiplus::Point corners[3] = {{0, 0}, {width, 0}, {0, height}};
+        graphics.DrawImage(m_image->get(), corners, 3);
+        // Painting a window shown this way never reaches the screen, so the
+        // version text goes into the picture itself.
+        DrawVersionText(graphics, width, height);
+    }
+    const LONG_PTR exStyle = ::GetWindowLongPtrW(m_hWnd, GWL_EXSTYLE);
+    if (!(exStyle & WS_EX_LAYERED))
+        ::SetWindowLongPtrW(m_hWnd, GWL_EXSTYLE, exStyle | WS_EX_LAYERED);
+    RECT window{};
+    ::GetWindowRect(m_hWnd, &window);
+    POINT position{window.left, window.top};
+    SIZE size{width, height};
+    POINT source{0, 0};
+    BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    ::UpdateLayeredWindow(m_hWnd, windowDc, &position, &size, surface.dc.get(), &source, 0xFFFFFFFF, &blend,
+                          ULW_ALPHA);
+}
+
+void CLanderLogin::ConfirmQuit() {
+    const std::wstring title = fw::LoadResString(IDS_LAUNCHER_TITLE);
+    controls::CCustomMessageBox box;
+    box.SetTexts(L"关闭提示", L"是否退出" + title + L"？");
+    if (box.DoModal() == IDOK)
+        std::exit(0);  // the whole process, at once: no window is closed first
+}
+
+LRESULT CLanderLogin::OnSysCommand(UINT command, LPARAM lParam) {
+    if ((command & 0xFFF0) == SC_CLOSE)
+        ConfirmQuit();
+    // A declined prompt ends here too: the close reaches OnCancel, which
+    // does nothing.
+    return Default(WM_SYSCOMMAND, command, lParam);
+}
+
+LRESULT CLanderLogin::OnNcHitTest(LPARAM point) {
+    const LRESULT hit = Default(WM_NCHITTEST, 0, point);
+    return hit == HTCLIENT ? HTCAPTION : hit;
+}
+
+void CLanderLogin::OnPaint() {
+    fw::PaintDc paint(m_hWnd);
+    if (!paint.get())
+        return;
+    RECT client{};
+    ::GetClientRect(m_hWnd, &client);
+    Gdiplus::Graphics graphics(paint.get());
+    DrawVersionText(graphics, client.right, client.bottom);
+}
+
+void CLanderLogin::OnWindowPosChanged(LPARAM windowPos) {
+    Default(WM_WINDOWPOSCHANGED, 0, windowPos);
+    if (m_popup)
+        m_popup->PlacePopup();
+}
+
+LRESULT CLanderLogin::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_SYSCOMMAND:
+        return OnSysCommand(static_cast<UINT>(wParam), lParam);
+    case WM_NCHITTEST:
+        return OnNcHitTest(lParam);
+    case WM_PAINT:
+        OnPaint();
+        return 0;
+    case WM_WINDOWPOSCHANGED:
+        OnWindowPosChanged(lParam);
+        return 0;
+    default:
+        return fw::Dialog::WindowProc(message, wParam, lParam);
+    }
+}

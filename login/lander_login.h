@@ -2,9 +2,14 @@
 // with the game URL once the login page reports a successful login.
 #pragma once
 
+#include "controls/png_image.h"
 #include "framework/dialog.h"
 
+#include <cstdint>
+#include <memory>
 #include <string>
+
+class CLoginPopupDlg;
 
 class CLanderLogin : public fw::Dialog {
 public:
@@ -14,6 +19,35 @@ public:
     // The address of the login page's final navigation; empty until then.
     std::wstring GetGameUrl() const { return m_gameUrl; }
 
+    // The quit prompt of the login window and its popup: OK ends the process
+    // with code 0, any other answer changes nothing.
+    static void ConfirmQuit();
+
+    CLoginPopupDlg* Popup() const { return m_popup.get(); }
+
     // Written by the popup when the login succeeds.
     std::wstring m_gameUrl;
+
+protected:
+    BOOL OnInitDialog() override;
+    // Enter, Escape and a close routed as IDCANCEL never end the login.
+    void OnOK() override {}
+    void OnCancel() override {}
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    // Puts the picture on screen with its per-pixel transparency; the window
+    // takes the picture's size.
+    void RedrawLayered();
+    void CreatePopup();
+
+    LRESULT OnSysCommand(UINT command, LPARAM lParam);
+    LRESULT OnNcHitTest(LPARAM point);
+    void OnPaint();
+    void OnWindowPosChanged(LPARAM windowPos);
+
+    controls::PngImagePtr m_image;
+    std::uint32_t m_imageWidth = 0;
+    std::uint32_t m_imageHeight = 0;
+    std::unique_ptr<CLoginPopupDlg> m_popup;
 };

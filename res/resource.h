@@ -43,6 +43,10 @@
 #define IDC_BTN_REFRESH         1021
 #define IDC_BTN_CLEARCACHE      1030
 
+// Login popup buttons
+#define IDC_LOGIN_MINIMIZE      1016
+#define IDC_LOGIN_CLOSE         1027
+
 // Commands
 #define ID_ACCEL_REFRESH        32778
 

@@ -15,20 +15,45 @@ std::wstring Quoted() {
     return L"\"" + kProgram + L"\"";
 }
 
-// The launcher role shows the frame from its template and ends when it ends.
+// The launcher role runs the login window from the frame's initialisation;
+// its quit prompt answered with OK ends the process with code 0.
 void ExpectLauncherWindow(const std::wstring& commandLine) {
     Process process = Process::Start(kProgram, commandLine);
     ASSERT_TRUE(process.Started());
-    HWND frame = WaitForTopLevelWindow(process.Id(), 20000);
-    ASSERT_NE(frame, nullptr) << Narrow(commandLine);
+    ASSERT_NE(WaitForTopLevelWindow(process.Id(), 20000), nullptr) << Narrow(commandLine);
+    HWND login = nullptr;
+    for (int i = 0; i < 200 && !login; ++i) {
+        HWND w = ::FindWindowW(nullptr, L"Orvalia登录器");
+        DWORD pid = 0;
+        ::GetWindowThreadProcessId(w, &pid);
+        if (w && pid == process.Id())
+            login = w;
+        else
+            ::Sleep(50);
+    }
+    ASSERT_NE(login, nullptr) << Narrow(commandLine);
     wchar_t className[64] = {};
-    ::GetClassNameW(frame, className, 64);
+    ::GetClassNameW(login, className, 64);
     EXPECT_STREQ(className, L"#32770");
-    // The frame's buttons come from template 101.
-    EXPECT_NE(::GetDlgItem(frame, 1001), nullptr);
-    EXPECT_NE(::GetDlgItem(frame, 1030), nullptr);
-    EXPECT_FALSE(::GetWindowLongPtrW(frame, GWL_STYLE) & WS_CHILD);
-    ::PostMessageW(frame, WM_COMMAND, IDCANCEL, 0);
+    wchar_t title[64] = {};
+    ::GetWindowTextW(login, title, 64);
+    EXPECT_STREQ(title, L"Orvalia登录器");
+    EXPECT_FALSE(::GetWindowLongPtrW(login, GWL_STYLE) & WS_CHILD);
+    ::PostMessageW(login, WM_SYSCOMMAND, SC_CLOSE, 0);
+    HWND box = nullptr;
+    for (int i = 0; i < 200 && !box; ++i) {
+        ::Sleep(50);
+        for (HWND w = ::GetTopWindow(nullptr); w; w = ::GetWindow(w, GW_HWNDNEXT)) {
+            DWORD pid = 0;
+            ::GetWindowThreadProcessId(w, &pid);
+            RECT r{};
+            ::GetWindowRect(w, &r);
+            if (pid == process.Id() && ::IsWindowVisible(w) && r.right - r.left == 253 && r.bottom - r.top == 106)
+                box = w;
+        }
+    }
+    ASSERT_NE(box, nullptr);
+    ::PostMessageW(box, WM_COMMAND, IDOK, 0);
     DWORD exitCode = 1;
     EXPECT_TRUE(process.Wait(20000, &exitCode));
     EXPECT_EQ(exitCode, 0u);

@@ -1,0 +1,192 @@
+#include "login/login_popup_dlg.h"
+
+#include "app/window_messages.h"
+#include "login/lander_login.h"
+#include "login/login_servers.h"
+#include "login/navigate_url.h"
+#include "res/resource.h"
+
+#include <wrl/client.h>
+
+using Microsoft::WRL::ComPtr;
+
+namespace {
+
+constexpr int kPopupWidth = 690;
+constexpr int kPopupHeight = 513;
+// Where the popup sits over the login window's picture.
+constexpr int kOffsetX = 372;
+constexpr int kOffsetY = 86;
+// The popup's own title strip and buttons stay above the page.
+constexpr int kTitleStripHeight = 61;
+constexpr COLORREF kKeyGreen = RGB(0, 255, 0);
+
+constexpr UINT kIdMinimize = IDC_LOGIN_MINIMIZE;
+constexpr UINT kIdClose = IDC_LOGIN_CLOSE;
+constexpr UINT kPngMinimize[] = {320, 321, 322};
+constexpr UINT kPngClose[] = {323, 324, 325};
+
+constexpr wchar_t kGameAddressMark[] = L"play_gamecode";
+
+bool IsCtrlLetterForPage(WPARAM key) {
+    return (key == 'A' || key == 'C' || key == 'V' || key == 'X') && ::GetAsyncKeyState(VK_CONTROL) != 0;
+}
+
+}  // namespace
+
+CLoginPopupDlg::CLoginPopupDlg(fw::Wnd* parent)
+    : fw::Dialog(IDD_LOGIN_POPUP, parent ? parent->GetSafeHwnd() : nullptr),
+      m_login(dynamic_cast<CLanderLogin*>(parent)) {}
+
+CLoginPopupDlg::~CLoginPopupDlg() {
+    // The host first: it closes the browser, whose windows live in ours.
+    m_browser.reset();
+    if (m_hWnd)
+        DestroyWindow();
+}
+
+void CLoginPopupDlg::DoDataExchange() {
+    m_btnMinimize.SubclassDlgItem(kIdMinimize, m_hWnd);
+    m_btnClose.SubclassDlgItem(kIdClose, m_hWnd);
+}
+
+BOOL CLoginPopupDlg::OnInitDialog() {
+    fw::Dialog::OnInitDialog();
+    // The real place comes from PlacePopup.
+    ::SetWindowPos(m_hWnd, nullptr, 0, 0, kPopupWidth, kPopupHeight, SWP_NOZORDER);
+    ::SetWindowLongPtrW(m_hWnd, GWL_EXSTYLE, ::GetWindowLongPtrW(m_hWnd, GWL_EXSTYLE) | WS_EX_LAYERED);
+    ::SetLayeredWindowAttributes(m_hWnd, kKeyGreen, 255, LWA_COLORKEY | LWA_ALPHA);
+    RECT client{};
+    ::GetClientRect(m_hWnd, &client);
+    CreateBrowser(client);
+    SetUpButtons(client);
+    MakeBackgroundBrush();
+    return TRUE;
+}
+
+void CLoginPopupDlg::CreateBrowser(const RECT& client) {
+    m_browser = std::make_unique<WebFormLogin>();
+    m_browser->m_hwndOwner = m_hWnd;
+    m_browser->m_updateChecked = 0;
+    // The host's rectangle is still empty: activated over the whole client.
+    m_browser->ActivateInPlace();
+    m_browser->m_contentRect = RECT{client.left, client.top + kTitleStripHeight, client.right, client.bottom};
+    m_browser->NavigateTo(login::LoginPageUrl());
+    // Invisible until the first document completes, so the popup's
+    // background shows instead of a blank page.
+    m_browser->SetBrowserRect(RECT{0, 0, 0, 0});
+}
+
+void CLoginPopupDlg::SetUpButtons(const RECT& client) {
+    m_btnMinimize.SetImages(kPngMinimize[0], kPngMinimize[1], kPngMinimize[2]);
+    ::SetWindowPos(m_btnMinimize, nullptr, client.right - 85, 0, 28, 28, SWP_NOZORDER);
+    m_btnClose.SetImages(kPngClose[0], kPngClose[1], kPngClose[2]);
+    ::SetWindowPos(m_btnClose, nullptr, client.right - 57, 0, 28, 26, SWP_NOZORDER);
+}
+
+void CLoginPopupDlg::MakeBackgroundBrush() {
+    fw::UniqueGdi<HBITMAP> bitmap(static_cast<HBITMAP>(::LoadImageW(
+        controls::ResourceModule(), MAKEINTRESOURCEW(IDB_POPUP_BACKGROUND), IMAGE_BITMAP, 0, 0, 0)));
+    if (bitmap)
+        m_bkBrush.reset(::CreatePatternBrush(bitmap.get()));
+}
+
+void CLoginPopupDlg::PlacePopup() {
+    if (!m_hWnd || !m_login || !m_login->m_hWnd)
+        return;
+    RECT r{};
+    ::GetWindowRect(m_login->m_hWnd, &r);
+    ::MoveWindow(m_hWnd, r.left + kOffsetX, r.top + kOffsetY, kPopupWidth, kPopupHeight, TRUE);
+    if (!::IsWindowVisible(m_hWnd))
+        ::ShowWindow(m_hWnd, SW_SHOW);
+}
+
+BOOL CLoginPopupDlg::PreTranslateMessage(MSG* msg) {
+    if (msg->message != WM_KEYDOWN)
+        return fw::Dialog::PreTranslateMessage(msg);
+    const WPARAM key = msg->wParam;
+    if (key == VK_RETURN)
+        return FALSE;  // reaches the page through normal dispatch (submits the form)
+    if (key == VK_SPACE || key == VK_ESCAPE)
+        return TRUE;  // swallowed: neither the page nor the dialog gets it
+    if (key == VK_TAB || IsCtrlLetterForPage(key))
+        return ForwardKeyToPage(msg);
+    return fw::Dialog::PreTranslateMessage(msg);
+}
+
+BOOL CLoginPopupDlg::ForwardKeyToPage(MSG* msg) {
+    IWebBrowser2* browser = m_browser ? m_browser->GetWebBrowser() : nullptr;
+    ComPtr<IDispatch> document;
+    ComPtr<IOleInPlaceActiveObject> active;
+    if (!browser || FAILED(browser->get_Document(&document)) || !document ||
+        FAILED(document.As(&active)))
+        return fw::Dialog::PreTranslateMessage(msg);
+    // The reference above keeps the browser alive through the call.
+    ComPtr<IWebBrowser2> keep(browser);
+    MSG toPage{};
+    toPage.hwnd = m_browser->FindBrowserWindow();
+    toPage.message = WM_KEYDOWN;
+    toPage.wParam = msg->wParam;
+    toPage.lParam = msg->lParam;
+    return active->TranslateAccelerator(&toPage) == S_OK ? TRUE : FALSE;
+}
+
+void CLoginPopupDlg::OnBtnMinimize() {
+    // The popup, owned by the login window, is hidden with it.
+    if (m_login && m_login->m_hWnd)
+        ::ShowWindow(m_login->m_hWnd, SW_MINIMIZE);
+}
+
+void CLoginPopupDlg::OnLoginNavigated() {
+    if (!m_login || g_navigateUrl.find(kGameAddressMark) == std::wstring::npos)
+        return;
+    m_login->m_gameUrl = g_navigateUrl;
+    m_login->EndDialog(0);
+}
+
+LRESULT CLoginPopupDlg::OnSysCommand(UINT command, LPARAM lParam) {
+    if ((command & 0xFFF0) == SC_CLOSE) {
+        CLanderLogin::ConfirmQuit();
+        return 0;
+    }
+    return Default(WM_SYSCOMMAND, command, lParam);
+}
+
+LRESULT CLoginPopupDlg::OnCtlColor(UINT message, HDC dc, HWND window) {
+    const LRESULT result = Default(message, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(window));
+    if (window == m_hWnd && m_bkBrush)
+        return reinterpret_cast<LRESULT>(m_bkBrush.get());
+    return result;
+}
+
+LRESULT CLoginPopupDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_COMMAND:
+        if (lParam == 0 && LOWORD(wParam) == ID_LOGIN_NAVIGATED) {
+            OnLoginNavigated();
+            return 0;
+        }
+        if (HIWORD(wParam) == BN_CLICKED && LOWORD(wParam) == kIdMinimize) {
+            OnBtnMinimize();
+            return 0;
+        }
+        if (HIWORD(wParam) == BN_CLICKED && LOWORD(wParam) == kIdClose) {
+            CLanderLogin::ConfirmQuit();
+            return 0;
+        }
+        break;
+    case WM_SYSCOMMAND:
+        return OnSysCommand(static_cast<UINT>(wParam), lParam);
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORMSGBOX:
+        return OnCtlColor(message, reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
+    default:
+        break;
+    }
+    return fw::Dialog::WindowProc(message, wParam, lParam);
+}

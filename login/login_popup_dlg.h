@@ -1,0 +1,52 @@
+// The interactive part of the login window: the platform's login page in our
+// browser host, over a colour-keyed background with minimise and close
+// buttons. It ends the login when the page navigates to the game address.
+#pragma once
+
+#include "controls/touch_button.h"
+#include "framework/dialog.h"
+#include "framework/handles.h"
+#include "login/web_form_login.h"
+
+#include <memory>
+
+class CLanderLogin;
+
+class CLoginPopupDlg : public fw::Dialog {
+public:
+    // The parent is the login window; any other window leaves m_login null.
+    explicit CLoginPopupDlg(fw::Wnd* parent);
+    ~CLoginPopupDlg() override;
+
+    // Over the login window at its fixed offset, shown.
+    void PlacePopup();
+
+    BOOL PreTranslateMessage(MSG* msg) override;
+
+    WebFormLogin* Browser() const { return m_browser.get(); }
+
+    CLanderLogin* m_login;
+
+protected:
+    void DoDataExchange() override;
+    BOOL OnInitDialog() override;
+    void OnOK() override {}
+    void OnCancel() override {}
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    void CreateBrowser(const RECT& client);
+    void SetUpButtons(const RECT& client);
+    void MakeBackgroundBrush();
+    BOOL ForwardKeyToPage(MSG* msg);
+
+    void OnBtnMinimize();
+    void OnLoginNavigated();
+    LRESULT OnSysCommand(UINT command, LPARAM lParam);
+    LRESULT OnCtlColor(UINT message, HDC dc, HWND window);
+
+    controls::CTouchButton m_btnMinimize;
+    controls::CTouchButton m_btnClose;
+    fw::UniqueGdi<HBRUSH> m_bkBrush;
+    std::unique_ptr<WebFormLogin> m_browser;
+};

@@ -1,0 +1,20 @@
+// Where the login goes: the login page (string 114) and the update server
+// (string 191). Tests point both at a local platform simulator.
+#pragma once
+
+#include <string>
+
+namespace login {
+
+struct Servers {
+    std::wstring loginPage;   // empty: string 114
+    std::wstring updateBase;  // empty: string 191
+};
+
+void SetServersForTesting(Servers servers);
+
+std::wstring LoginPageUrl();
+// The update check of one launcher start, synchronous.
+void RunLoginUpdateCheck();
+
+}  // namespace login

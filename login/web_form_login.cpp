@@ -1,0 +1,44 @@
+#include "login/web_form_login.h"
+
+#include "app/window_messages.h"
+#include "login/login_servers.h"
+#include "login/navigate_url.h"
+
+namespace {
+
+// The page navigates to an address with this in it once the login succeeded.
+constexpr wchar_t kGameAddressMark[] = L"play_gamecode";
+
+}  // namespace
+
+HWND WebFormLogin::GetHostWindow() {
+    return m_hwndOwner;
+}
+
+void WebFormLogin::OnDocumentComplete(const std::wstring&) {
+    if (!m_updateChecked) {
+        // Marked first: a second completion during the check must not start
+        // another one.
+        m_updateChecked = 1;
+        login::RunLoginUpdateCheck();
+    }
+    // Every completion, frames included; the same rectangle again is harmless.
+    SetBrowserRect(m_contentRect);
+}
+
+void WebFormLogin::OnBeforeNavigate(const std::wstring& url, VARIANT_BOOL* cancel) {
+    if (url.find(kGameAddressMark) != std::wstring::npos)
+        *cancel = VARIANT_TRUE;
+    if (!m_hwndOwner)
+        return;
+    g_navigateUrl = url;
+    // Last: the popup may end the login, and this host with it, while it
+    // handles the report.
+    ::SendMessageW(m_hwndOwner, WM_COMMAND, ID_LOGIN_NAVIGATED, 0);
+}
+
+STDMETHODIMP WebFormLogin::GetExternal(IDispatch** ppDispatch) {
+    if (ppDispatch)
+        *ppDispatch = nullptr;
+    return S_OK;
+}

@@ -1,0 +1,169 @@
+// The login form's browser host with the stand-in engine against the
+// simulator: what it reports, when it shows the page, how often it checks for
+// updates, and that deleting it at the worst moments is safe.
+#include "app/window_messages.h"
+#include "framework/com_owners.h"
+#include "login/login_servers.h"
+#include "login/navigate_url.h"
+#include "login/web_form_login.h"
+#include "support/sim_client.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testing_support::PumpUntil;
+namespace sim = testing_support::sim;
+
+// A plain popup standing in for the login popup: it records every navigation
+// report and can run a handler on it.
+class OwnerWindow {
+public:
+    OwnerWindow() {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = &OwnerWindow::Proc;
+        wc.hInstance = ::GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"OrvLoginTestOwner";
+        ::RegisterClassW(&wc);
+        hwnd = ::CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP | WS_VISIBLE, 50, 50, 690, 513, nullptr, nullptr,
+                                 wc.hInstance, nullptr);
+        ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    }
+    ~OwnerWindow() { ::DestroyWindow(hwnd); }
+
+    HWND hwnd;
+    std::vector<std::wstring> reports;
+    std::function<void()> onReport;
+
+private:
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+        auto* self = reinterpret_cast<OwnerWindow*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+        if (self && message == WM_COMMAND && wParam == ID_LOGIN_NAVIGATED && lParam == 0) {
+            self->reports.push_back(g_navigateUrl);
+            if (self->onReport)
+                self->onReport();
+            return 0;
+        }
+        return ::DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+};
+
+// The browser's outer window inside the owner, or null.
+HWND BrowserWindowIn(HWND owner) {
+    return ::GetWindow(owner, GW_CHILD);
+}
+
+RECT ChildRect(HWND child) {
+    RECT r{};
+    ::GetWindowRect(child, &r);
+    ::MapWindowPoints(nullptr, ::GetParent(child), reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+size_t CountTargets(const std::string& prefix) {
+    const auto targets = sim::Targets();
+    return static_cast<size_t>(std::count_if(targets.begin(), targets.end(), [&](const std::string& t) {
+        return t.compare(0, prefix.size(), prefix) == 0;
+    }));
+}
+
+// The host set up as the login popup sets it up.
+std::unique_ptr<WebFormLogin> StartHost(HWND owner, const std::wstring& url) {
+    auto host = std::make_unique<WebFormLogin>();
+    host->m_hwndOwner = owner;
+    EXPECT_TRUE(host->ActivateInPlace());
+    host->m_contentRect = RECT{0, 61, 690, 513};
+    EXPECT_TRUE(host->NavigateTo(url));
+    EXPECT_TRUE(host->SetBrowserRect(RECT{0, 0, 0, 0}));
+    return host;
+}
+
+class SimLoginHost : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!sim::Available())
+            GTEST_SKIP() << "needs the simulator: run under with-sim.sh";
+        login::SetServersForTesting({sim::Base() + L"/guest/c/?gid=hyorv", sim::Base()});
+        g_navigateUrl.clear();
+    }
+    void TearDown() override { login::SetServersForTesting({}); }
+};
+
+TEST_F(SimLoginHost, PageStaysHiddenUntilItsDocumentCompletesAndUpdatesAreCheckedOnce) {
+    OwnerWindow owner;
+    auto host = StartHost(owner.hwnd, login::LoginPageUrl());
+    HWND browser = BrowserWindowIn(owner.hwnd);
+    ASSERT_NE(nullptr, browser);
+    const RECT empty{0, 0, 0, 0};
+    EXPECT_TRUE(::EqualRect(&empty, &host->m_rect));
+    RECT now = ChildRect(browser);
+    EXPECT_EQ(0, now.right - now.left);
+    EXPECT_EQ(0, now.bottom - now.top);
+
+    ASSERT_TRUE(PumpUntil([&] { return host->m_updateChecked != 0; }, 20000));
+    const RECT content{0, 61, 690, 513};
+    now = ChildRect(browser);
+    EXPECT_TRUE(::EqualRect(&content, &now));
+    EXPECT_TRUE(::EqualRect(&content, &host->m_rect));
+
+    // Two more documents: the check is not asked again.
+    ASSERT_TRUE(host->NavigateTo(sim::Base() + L"/"));
+    ASSERT_TRUE(PumpUntil([&] { return owner.reports.size() >= 2 && CountTargets("/") >= 2; }, 20000));
+    testing_support::PumpFor(1500);
+    ASSERT_TRUE(host->NavigateTo(sim::Base() + L"/guest/c/?gid=hyorv"));
+    testing_support::PumpFor(2000);
+    EXPECT_EQ(1u, CountTargets("/getClientVersion.php"));
+    EXPECT_EQ(3u, owner.reports.size());
+    EXPECT_EQ(sim::Base() + L"/guest/c/?gid=hyorv", owner.reports.front());
+}
+
+TEST_F(SimLoginHost, GameAddressIsCancelledAndReportedAndNeverFetched) {
+    OwnerWindow owner;
+    auto host = StartHost(owner.hwnd, login::LoginPageUrl());
+    ASSERT_TRUE(PumpUntil([&] { return host->m_updateChecked != 0; }, 20000));
+    const std::wstring game = sim::Base() + L"/play_gamecode/orv?gid=hyorv&account=guest&svname=S1%E5%8C%BA";
+    ASSERT_TRUE(host->NavigateTo(game));
+    testing_support::PumpFor(1000);
+    ASSERT_FALSE(owner.reports.empty());
+    EXPECT_EQ(game, owner.reports.back());
+    EXPECT_EQ(game, g_navigateUrl);
+    EXPECT_EQ(0u, CountTargets("/play_gamecode"));
+}
+
+TEST_F(SimLoginHost, DeletingTheHostWhileThePageLoadsLeavesNothingBehind) {
+    OwnerWindow owner;
+    auto host = StartHost(owner.hwnd, login::LoginPageUrl());
+    host.reset();
+    EXPECT_EQ(nullptr, BrowserWindowIn(owner.hwnd));
+    const size_t reports = owner.reports.size();
+    testing_support::PumpFor(2000);
+    // No event reached anyone after the host went.
+    EXPECT_EQ(reports, owner.reports.size());
+}
+
+TEST_F(SimLoginHost, DeletingTheHostInsideItsOwnNavigationEventIsSafe) {
+    OwnerWindow owner;
+    std::unique_ptr<WebFormLogin> host;
+    owner.onReport = [&] {
+        if (g_navigateUrl.find(L"play_gamecode") != std::wstring::npos)
+            host.reset();
+    };
+    host = StartHost(owner.hwnd, login::LoginPageUrl());
+    ASSERT_TRUE(PumpUntil([&] { return host->m_updateChecked != 0; }, 20000));
+    // Started as the page would start it, not through the host.
+    Microsoft::WRL::ComPtr<IWebBrowser2> browser(host->GetWebBrowser());
+    fw::UniqueBstr game(sim::Base() + L"/play_gamecode/orv?gid=hyorv");
+    EXPECT_EQ(S_OK, browser->Navigate(game.get(), nullptr, nullptr, nullptr, nullptr));
+    EXPECT_EQ(nullptr, host);
+    EXPECT_EQ(nullptr, BrowserWindowIn(owner.hwnd));
+    testing_support::PumpFor(1500);
+    EXPECT_EQ(0u, CountTargets("/play_gamecode"));
+}
+
+}  // namespace
