@@ -44,6 +44,9 @@
 #define IDC_BTN_CLEARCACHE      1030
 
 // Commands
+#define ID_TRAY_SHOWHIDE        32775
+#define ID_TRAY_CLEARCACHE      32776
+#define ID_TRAY_EXIT            32777
 #define ID_ACCEL_REFRESH        32778
 
 // Version of this build, also used by the version resource.
