@@ -24,8 +24,7 @@ std::string SimGameTarget() {
 
 void WriteHotkeySettings(const wchar_t* bossKey, const wchar_t* fullScreen) {
     const std::wstring path = SettingsFilePath();
-    const auto slash = path.find_last_of(L'\\');
-    testing_support::MakeFolders(path.substr(0, slash));
+    testing_support::MakeFolders(GetDataFolder() + L"res");
     ::DeleteFileW(path.c_str());
     WriteSetting(L"Setting", L"other", L"1");
     if (bossKey)
@@ -256,6 +255,25 @@ std::vector<DWORD> ProcessesNamed(const std::wstring& exeName, const std::vector
             found.push_back(entry.th32ProcessID);
     }
     return found;
+}
+
+}  // namespace frame_test
+
+namespace frame_test {
+
+bool XdoKey(const std::wstring& keys) {
+    // Wine starts Unix programs too; xdotool's keys go through the X server
+    // like a player's, so global hotkeys see them.
+    wchar_t system[MAX_PATH] = {};
+    ::GetSystemDirectoryW(system, MAX_PATH);
+    const std::wstring start = std::wstring(system) + L"\\start.exe";
+    testing_support::Process tool =
+        testing_support::Process::Start(start, L"start.exe /wait /unix /usr/bin/xdotool key " + keys);
+    if (!tool.Started())
+        return false;
+    tool.Wait(5000);
+    testing_support::PumpFor(300);
+    return true;
 }
 
 }  // namespace frame_test

@@ -95,6 +95,9 @@ private:
 // Presses keys down in order and releases them in reverse (a chord).
 void PressChord(const std::vector<WORD>& keys);
 
+// Key presses through the X server, in xdotool's key syntax ("F10", "ctrl+shift+b").
+bool XdoKey(const std::wstring& keys);
+
 // Processes of this executable's file name other than the ones given.
 std::vector<DWORD> ProcessesNamed(const std::wstring& exeName, const std::vector<DWORD>& except);
 

@@ -1,6 +1,7 @@
 // The launcher's main frame, driven as a player would: real clicks and key
 // presses on a frame that hosts the real game process, against the platform
 // simulator and the stand-in browser engine.
+#include "app/settings.h"
 #include "frame/frame_layout.h"
 #include "frame/frame_session.h"
 #include "res/resource.h"
@@ -311,6 +312,9 @@ protected:
     void SetUp() override {
         ORV_REQUIRE_SIM();
         frame_test::WriteHotkeySettings(L"F10", L"F11");
+        wchar_t boss[260] = {};
+        ReadSetting(L"Setting", L"screentoggle", L"", boss);
+        ASSERT_STREQ(boss, L"F10");
         ASSERT_TRUE(frame.Start()) << frame.Error();
         frame.Activate();
     }
@@ -320,7 +324,7 @@ protected:
 
 TEST_F(FrameHotkeys, BossKeyHidesFrameAndGameAndShowsThemInTheSameState) {
     const RECT before = WindowRect(frame.Frame());
-    frame_test::PressChord({VK_F10});
+    ASSERT_TRUE(frame_test::XdoKey(L"F10"));
     ASSERT_TRUE(frame.WaitFor([&] { return !::IsWindowVisible(frame.Frame()); }));
     EXPECT_FALSE(::IsWindowVisible(frame.Game()));
     frame_test::PressChord({VK_F10});
@@ -625,7 +629,10 @@ TEST(FrameClose, OkRemovesTheTrayIconEndsTheGameAndExitsWithZero) {
         ASSERT_NE(prompt, nullptr);
         frame.Answer(prompt, IDOK);
         DWORD code = 1;
-        ASSERT_TRUE(frame.Host().Wait(5000, &code));
+        ASSERT_TRUE(frame.Host().Wait(5000, &code))
+            << "frame window " << ::IsWindow(frame.Frame()) << ::IsWindowVisible(frame.Frame()) << ", prompt "
+            << ::IsWindow(prompt) << ::IsWindowVisible(prompt) << ", game ended "
+            << (::WaitForSingleObject(frame.GameProcess(), 0) == WAIT_OBJECT_0);
         EXPECT_EQ(code, 0u);
         EXPECT_EQ(::WaitForSingleObject(frame.GameProcess(), 3000), static_cast<DWORD>(WAIT_OBJECT_0));
         EXPECT_FALSE(frame.TrayIconPresent());
