@@ -1,23 +1,99 @@
 #include "frame/lander_dlg.h"
 
+#include "app/window_messages.h"
+#include "controls/mem_dc.h"
+#include "controls/skin_text.h"
+#include "frame/frame_layout.h"
+#include "frame/frame_rules.h"
+#include "framework/placement.h"
 #include "framework/strings.h"
 #include "login/lander_login.h"
 #include "res/resource.h"
 
+#include <windowsx.h>
+
+namespace {
+
+using frame_layout::kStripHeight;
+
+constexpr UINT kRefitDelayMs = 10;
+constexpr UINT IDB_PNG_TITLE_LEFT = 203;
+constexpr UINT IDB_PNG_TITLE_MIDDLE = 172;
+constexpr UINT IDB_PNG_TITLE_RIGHT = 206;
+constexpr Gdiplus::ARGB kServerNameColor = 0xFFFFF3CD;
+
+// Fills a rectangle with an image tiled from the rectangle's own corner.
+void FillTiled(Gdiplus::Graphics& graphics, Gdiplus::Image* image, int x, int y, int width, int height) {
+    if (width <= 0 || height <= 0)
+        return;
+    Gdiplus::TextureBrush brush(image, Gdiplus::WrapModeTile);
+    brush.TranslateTransform(static_cast<Gdiplus::REAL>(x), static_cast<Gdiplus::REAL>(y));
+    graphics.FillRectangle(&brush, x, y, width, height);
+}
+
+}  // namespace
+
 CLander_Q5Dlg::CLander_Q5Dlg() : fw::Dialog(IDD_LANDER_Q5_DIALOG) {}
+
+CLander_Q5Dlg::~CLander_Q5Dlg() {
+    if (m_overlay && m_overlay->m_hWnd)
+        m_overlay->DestroyWindow();
+    m_overlay.reset();
+    RemoveTrayIcon();
+    for (controls::CTouchButton* button : ButtonsInOrder())
+        button->DestroyWindow();
+}
+
+std::array<controls::CTouchButton*, 9> CLander_Q5Dlg::ButtonsInOrder() {
+    return {&m_btnClose,  &m_btnMaximize, &m_btnRestore,    &m_btnMinimize,  &m_btnServer,
+            &m_btnBossKey, &m_btnFullScreen, &m_btnRefresh, &m_btnClearCache};
+}
+
+void CLander_Q5Dlg::DoDataExchange() {
+    const auto buttons = ButtonsInOrder();
+    for (size_t i = 0; i < buttons.size(); ++i)
+        buttons[i]->SubclassDlgItem(frame_layout::kButtons[i].id, m_hWnd);
+}
 
 BOOL CLander_Q5Dlg::OnInitDialog() {
     fw::Dialog::OnInitDialog();
-    ::SetWindowTextW(m_hWnd, fw::LoadResString(IDS_LAUNCHER_TITLE).c_str());
+    m_minimizedByButton = 0;
+    const std::wstring title = fw::LoadResString(IDS_LAUNCHER_TITLE);
+    ::SetWindowTextW(m_hWnd, title.c_str());
     // A borderless window of 1000 x 700 that still has a taskbar menu.
     const LONG_PTR style = ::GetWindowLongPtrW(m_hWnd, GWL_STYLE);
     ::SetWindowLongPtrW(m_hWnd, GWL_STYLE, style & ~static_cast<LONG_PTR>(WS_CAPTION));
-    ::SetWindowPos(m_hWnd, nullptr, 0, 0, 1000, 700, SWP_NOMOVE | SWP_NOZORDER);
+    ::SetWindowPos(m_hWnd, nullptr, 0, 0, frame_layout::kRestoredWidth, frame_layout::kRestoredHeight,
+                   SWP_NOMOVE | SWP_NOZORDER);
     ::SetWindowLongPtrW(m_hWnd, GWL_STYLE, ::GetWindowLongPtrW(m_hWnd, GWL_STYLE) | WS_SYSMENU | WS_MINIMIZEBOX);
 
     // Quitting the login ends the process, so the frame only goes on after a
     // successful login.
     m_gameUrl = RunLogin();
+    m_serverName = ServerNameFromUrl(m_gameUrl);
+
+    m_trayIcon.reset(static_cast<HICON>(::LoadImageW(controls::ResourceModule(), MAKEINTRESOURCEW(IDI_APP),
+                                                     IMAGE_ICON, ::GetSystemMetrics(SM_CXICON),
+                                                     ::GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR)));
+    AddTrayIcon(title, m_hWnd, m_trayIcon.get());
+    SetupButtons();
+    m_titleLeft = controls::LoadPngImage(IDB_PNG_TITLE_LEFT);
+    m_titleMiddle = controls::LoadPngImage(IDB_PNG_TITLE_MIDDLE);
+    m_titleRight = controls::LoadPngImage(IDB_PNG_TITLE_RIGHT);
+
+    // The restored placement: 1000 x 700, centred.
+    fw::CenterWindow(m_hWnd);
+    SendSysCommand(SC_MAXIMIZE);
+    m_maximized = true;
+    FitToWorkArea();
+    LayoutButtons();
+    ShowRestoreButton(true);
+    InvalidateTitleStrip();
+
+    CreateOverlay();
+    m_accel = ::LoadAcceleratorsW(controls::ResourceModule(), MAKEINTRESOURCEW(IDR_ACCELERATOR));
+    RegisterHotkeys();
+    StartGameLaunch();
     return TRUE;
 }
 
@@ -25,4 +101,273 @@ std::wstring CLander_Q5Dlg::RunLogin() {
     CLanderLogin login;
     login.DoModal();
     return login.GetGameUrl();
+}
+
+std::wstring CLander_Q5Dlg::ProgramPath() const {
+    return fw::ModulePath();
+}
+
+void CLander_Q5Dlg::SetupButtons() {
+    const auto buttons = ButtonsInOrder();
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        const frame_layout::ButtonSpec& spec = frame_layout::kButtons[i];
+        buttons[i]->SetImages(spec.normal, spec.hover, spec.pressed);
+        if (spec.toolTip)
+            buttons[i]->SetToolTipText(spec.toolTip, true);
+    }
+}
+
+void CLander_Q5Dlg::LayoutButtons() {
+    RECT client{};
+    ::GetClientRect(m_hWnd, &client);
+    const auto buttons = ButtonsInOrder();
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        const frame_layout::ButtonSpec& spec = frame_layout::kButtons[i];
+        ::SetWindowPos(*buttons[i], nullptr, client.right - spec.fromRight, frame_layout::kButtonTop, spec.width,
+                       spec.height, SWP_NOZORDER);
+    }
+}
+
+void CLander_Q5Dlg::ShowButtons(int showCommand) {
+    for (controls::CTouchButton* button : ButtonsInOrder())
+        ::ShowWindow(*button, showCommand);
+}
+
+// Maximise and restore share one place: the one that fits the state shows.
+void CLander_Q5Dlg::ShowRestoreButton(bool restoreShown) {
+    ::ShowWindow(m_btnMaximize, restoreShown ? SW_HIDE : SW_SHOW);
+    ::ShowWindow(m_btnRestore, restoreShown ? SW_SHOW : SW_HIDE);
+}
+
+void CLander_Q5Dlg::FitToWorkArea() {
+    RECT taskbar{};
+    if (HWND tray = ::FindWindowW(L"Shell_TrayWnd", L""))
+        ::GetWindowRect(tray, &taskbar);
+    RECT work{};
+    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    const ScreenPoint origin = MaximizedOrigin({taskbar.left, taskbar.top, taskbar.right, taskbar.bottom},
+                                              {work.left, work.top, work.right, work.bottom});
+    ::SetWindowPos(m_hWnd, nullptr, origin.x, origin.y, work.right - work.left, work.bottom - work.top,
+                   SWP_NOZORDER);
+    ResizeGameWindow(0);
+    InvalidateTitleStrip();
+}
+
+void CLander_Q5Dlg::InvalidateTitleStrip() {
+    RECT strip{};
+    ::GetClientRect(m_hWnd, &strip);
+    strip.bottom = strip.top + kStripHeight;
+    ::InvalidateRect(m_hWnd, &strip, TRUE);
+}
+
+void CLander_Q5Dlg::InvalidateRestoredStrip() {
+    const RECT strip{0, 0, frame_layout::kRestoredWidth, kStripHeight};
+    ::InvalidateRect(m_hWnd, &strip, TRUE);
+}
+
+// Sent, so the system has changed the state before the next step runs.
+void CLander_Q5Dlg::SendSysCommand(UINT command) {
+    ::SendMessageW(m_hWnd, WM_SYSCOMMAND, command, 0);
+}
+
+// The erase comes from the paint DC's BeginPaint below (or a redraw that
+// erases now); its DC is already clipped to what needs painting.
+BOOL CLander_Q5Dlg::OnEraseBkgnd(HDC dc) {
+    if (!m_titleLeft || !m_titleMiddle || !m_titleRight || m_fullScreen)
+        return TRUE;
+    PaintTitleStrip(dc);
+    return TRUE;
+}
+
+// All drawing happens in the erase handler, which BeginPaint sends; the
+// paint DC also validates the update region, so WM_PAINT does not repeat.
+void CLander_Q5Dlg::OnPaint() {
+    fw::PaintDc dc(m_hWnd);
+}
+
+void CLander_Q5Dlg::PaintTitleStrip(HDC target) {
+    RECT client{};
+    ::GetClientRect(m_hWnd, &client);
+    const int width = client.right - client.left;
+    if (width <= 0)
+        return;
+    controls::BufferDc buffer(target, width, kStripHeight);
+    if (!buffer)
+        return;
+    {
+        Gdiplus::Graphics graphics(buffer.get());
+        Gdiplus::Image* left = m_titleLeft->get();
+        Gdiplus::Image* middle = m_titleMiddle->get();
+        Gdiplus::Image* right = m_titleRight->get();
+        const int leftWidth = static_cast<int>(left->GetWidth());
+        const int rightWidth = static_cast<int>(right->GetWidth());
+        FillTiled(graphics, left, 0, 0, leftWidth, static_cast<int>(left->GetHeight()));
+        FillTiled(graphics, middle, leftWidth, 0, width - leftWidth - rightWidth,
+                  static_cast<int>(middle->GetHeight()));
+        FillTiled(graphics, right, width - rightWidth, 0, rightWidth, static_cast<int>(right->GetHeight()));
+
+        if (!m_serverName.empty()) {
+            graphics.SetSmoothingMode(Gdiplus::SmoothingModeHighQuality);
+            graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAliasGridFit);
+            // Same fallback as the rest of the skin's text, so a system
+            // without this family still shows the server.
+            const auto font = controls::CreateSkinFont(L"微软雅黑", 14, Gdiplus::FontStyleRegular);
+            if (font) {
+                const Gdiplus::SolidBrush brush{Gdiplus::Color(kServerNameColor)};
+                const std::wstring text = L"[ " + m_serverName + L" ]";
+                const Gdiplus::RectF origin(static_cast<Gdiplus::REAL>(leftWidth + 5), 4, 0, 0);
+                graphics.DrawString(text.c_str(), -1, font.get(), origin, nullptr, &brush);
+            }
+        }
+    }
+    ::BitBlt(target, 0, 0, width, kStripHeight, buffer.get(), 0, 0, SRCCOPY);
+}
+
+void CLander_Q5Dlg::OnLButtonDown(UINT flags, POINT point) {
+    // A caption-less window: the strip drags the restored frame.
+    if (!::IsZoomed(m_hWnd))
+        ::PostMessageW(m_hWnd, WM_NCLBUTTONDOWN, HTCAPTION, 0);
+    Default(WM_LBUTTONDOWN, flags, MAKELPARAM(point.x, point.y));
+}
+
+void CLander_Q5Dlg::OnLButtonDblClk(UINT flags, POINT point) {
+    if (::IsZoomed(m_hWnd)) {
+        m_maximized = false;
+        SendSysCommand(SC_RESTORE);
+        LayoutButtons();
+        ResizeGameWindow(0);
+        ShowRestoreButton(false);
+        InvalidateRestoredStrip();
+    } else {
+        SendSysCommand(SC_MAXIMIZE);
+        m_maximized = true;
+        FitToWorkArea();
+        LayoutButtons();
+        ShowRestoreButton(true);
+        InvalidateTitleStrip();
+    }
+    Default(WM_LBUTTONDBLCLK, flags, MAKELPARAM(point.x, point.y));
+}
+
+void CLander_Q5Dlg::OnBtnMaximize() {
+    SendSysCommand(SC_MAXIMIZE);
+    m_minimizedByButton = 0;
+    m_maximized = true;
+    ShowRestoreButton(true);
+    FitToWorkArea();
+    LayoutButtons();
+}
+
+void CLander_Q5Dlg::OnBtnRestore() {
+    m_minimizedByButton = 0;
+    m_maximized = false;
+    SendSysCommand(SC_RESTORE);
+    LayoutButtons();
+    ResizeGameWindow(0);
+    ShowRestoreButton(false);
+    InvalidateRestoredStrip();
+}
+
+void CLander_Q5Dlg::OnBtnMinimize() {
+    m_minimizedByButton = 1;
+    SendSysCommand(SC_MINIMIZE);
+}
+
+void CLander_Q5Dlg::OnSysCommand(UINT command, LPARAM lParam) {
+    switch (command & 0xFFF0) {
+    case SC_RESTORE:
+        // Restored from the taskbar after a minimise from the maximised
+        // state: the system puts back its own maximised size, the frame
+        // fits itself onto the work area once that is done.
+        if (m_maximized)
+            ::SetTimer(m_hWnd, IDT_REFIT, kRefitDelayMs, nullptr);
+        break;
+    case SC_CLOSE:
+        ConfirmClose();
+        break;
+    default:
+        break;
+    }
+    Default(WM_SYSCOMMAND, command, lParam);
+}
+
+void CLander_Q5Dlg::OnTimer(UINT_PTR id) {
+    if (id == IDT_REFIT) {
+        FitToWorkArea();
+        ::KillTimer(m_hWnd, IDT_REFIT);
+    }
+    Default(WM_TIMER, id, 0);
+}
+
+BOOL CLander_Q5Dlg::PreTranslateMessage(MSG* msg) {
+    // Enter and Escape never become the dialog's OK or cancel.
+    if (msg->message == WM_KEYDOWN && (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE))
+        return FALSE;
+    if (m_accel && ::TranslateAcceleratorW(m_hWnd, m_accel, msg))
+        return TRUE;
+    return fw::Dialog::PreTranslateMessage(msg);
+}
+
+void CLander_Q5Dlg::OnCommand(UINT id, UINT code, HWND control) {
+    switch (id) {
+    case IDCANCEL: LeaveFullScreen(); break;
+    case IDC_BTN_CLOSE: OnBtnClose(); break;
+    case IDC_BTN_RESTORE: OnBtnRestore(); break;
+    case IDC_BTN_MINIMIZE: OnBtnMinimize(); break;
+    case IDC_BTN_FULLSCREEN: OnBtnFullScreen(); break;
+    case IDC_BTN_BOSSKEY: OnBtnBossKey(); break;
+    case IDC_BTN_SERVER: OnBtnServer(); break;
+    case IDC_BTN_MAXIMIZE: OnBtnMaximize(); break;
+    case IDC_BTN_REFRESH: OnBtnRefresh(); break;
+    case IDC_BTN_CLEARCACHE: OnBtnClearCache(); break;
+    case ID_CACHE_CLEARED: OnCacheCleared(); break;
+    case ID_TRAY_SHOWHIDE: OnTrayShowHide(); break;
+    case ID_TRAY_CLEARCACHE: OnBtnClearCache(); break;
+    case ID_TRAY_EXIT: OnBtnClose(); break;
+    case ID_ACCEL_REFRESH: break;  // F5 belongs to the game window
+    default:
+        fw::Dialog::WindowProc(WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(control));
+        break;
+    }
+}
+
+LRESULT CLander_Q5Dlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_COMMAND:
+        OnCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
+        return 0;
+    case WM_PAINT:
+        OnPaint();
+        return 0;
+    case WM_ERASEBKGND:
+        return OnEraseBkgnd(reinterpret_cast<HDC>(wParam));
+    case WM_LBUTTONDOWN:
+        OnLButtonDown(static_cast<UINT>(wParam), POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        return 0;
+    case WM_LBUTTONDBLCLK:
+        OnLButtonDblClk(static_cast<UINT>(wParam), POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        return 0;
+    case WM_SYSCOMMAND:
+        OnSysCommand(static_cast<UINT>(wParam), lParam);
+        return 0;
+    case WM_TIMER:
+        OnTimer(static_cast<UINT_PTR>(wParam));
+        return 0;
+    case WM_HOTKEY:
+        OnHotKey(static_cast<int>(wParam));
+        Default(message, wParam, lParam);
+        return 0;
+    case WM_SIZE:
+        OnSize();
+        return 0;
+    case WM_ACTIVATE:
+        return 0;  // the dialog's focus handling on activation stays out
+    case WM_TRAYICON:
+        return OnTrayIcon(wParam, lParam);
+    case WM_GAMEWND_READY:
+        OnGameWndReady(reinterpret_cast<HWND>(wParam));
+        return 0;
+    default:
+        return fw::Dialog::WindowProc(message, wParam, lParam);
+    }
 }

@@ -1,20 +1,128 @@
-// The launcher's main frame window: it runs the login, then hosts the game.
+// The launcher's main frame window: it runs the login, then hosts the game
+// process's window below its title strip, with the strip's buttons, the boss
+// key and fullscreen, the tray icon and the quit and server prompts.
 #pragma once
 
-#include "framework/dialog.h"
+#include <windows.h>
+#include <shellapi.h>
 
+#include "controls/menban_dlg.h"
+#include "controls/png_image.h"
+#include "controls/touch_button.h"
+#include "framework/dialog.h"
+#include "framework/handles.h"
+
+#include <array>
+#include <memory>
 #include <string>
+
+// Timer that fits a frame restored from the taskbar back onto the work area.
+constexpr UINT_PTR IDT_REFIT = 102;
+// Global hotkey ids registered for the frame.
+constexpr int HOTKEY_BOSS = 2;
+constexpr int HOTKEY_FULLSCREEN = 3;
+// The shell's tray icon notification.
+constexpr UINT WM_TRAYICON = WM_USER + 1;
 
 class CLander_Q5Dlg : public fw::Dialog {
 public:
     CLander_Q5Dlg();
+    ~CLander_Q5Dlg() override;
+
+    BOOL PreTranslateMessage(MSG* msg) override;
+
+    // Used again by the boss key when it brings the frame back.
+    void OnBtnMaximize();
+    void OnBtnRestore();
 
 protected:
+    void DoDataExchange() override;
     BOOL OnInitDialog() override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     // Runs the login window modally and returns its game URL. Tests replace
     // it to start the frame with a URL of their own.
     virtual std::wstring RunLogin();
+    // The executable started as the game process and as a fresh launcher:
+    // this program. A test host, which is another program, names the
+    // launcher here.
+    virtual std::wstring ProgramPath() const;
 
     std::wstring m_gameUrl;
+
+private:
+    // Layout and states (lander_dlg.cpp)
+    // The nine buttons in the order of frame_layout::kButtons.
+    std::array<controls::CTouchButton*, 9> ButtonsInOrder();
+    void SetupButtons();
+    void LayoutButtons();
+    void ShowButtons(int showCommand);
+    void ShowRestoreButton(bool restoreShown);
+    void FitToWorkArea();
+    void InvalidateTitleStrip();
+    void InvalidateRestoredStrip();
+    void SendSysCommand(UINT command);
+    void ResizeGameWindow(WPARAM coverTitleStrip);
+    BOOL OnEraseBkgnd(HDC dc);
+    void OnPaint();
+    void PaintTitleStrip(HDC target);
+    void OnLButtonDown(UINT flags, POINT point);
+    void OnLButtonDblClk(UINT flags, POINT point);
+    void OnSysCommand(UINT command, LPARAM lParam);
+    void OnTimer(UINT_PTR id);
+    void OnBtnMinimize();
+    void OnCommand(UINT id, UINT code, HWND control);
+
+    // Game process and protocol (game_launch.cpp)
+    void StartGameLaunch();
+    void OnSize();
+    void OnGameWndReady(HWND gameWnd);
+    void OnBtnRefresh();
+    void CloseGameWindow();
+
+    // Boss key and fullscreen (boss_key.cpp)
+    void RegisterHotkeys();
+    void OnHotKey(int id);
+    void OnBtnBossKey();
+    void OnBtnFullScreen();
+    void EnterFullScreen();
+    void LeaveFullScreen();
+    void LeaveFullScreenLayout();
+
+    // Tray, quitting, server re-selection, cache clearing (tray.cpp)
+    void AddTrayIcon(const std::wstring& tip, HWND window, HICON icon);
+    void RemoveTrayIcon();
+    LRESULT OnTrayIcon(WPARAM iconId, LPARAM mouseMessage);
+    void ShowTrayMenu();
+    void OnTrayShowHide();
+    void OnBtnClose();
+    bool ConfirmClose();
+    void OnBtnServer();
+    void StartNewLauncher();
+    void CreateOverlay();
+    void OnBtnClearCache();
+    void OnCacheCleared();
+
+    controls::CTouchButton m_btnClose;
+    controls::CTouchButton m_btnMaximize;
+    controls::CTouchButton m_btnRestore;
+    controls::CTouchButton m_btnMinimize;
+    controls::CTouchButton m_btnFullScreen;
+    controls::CTouchButton m_btnBossKey;
+    controls::CTouchButton m_btnClearCache;
+    controls::CTouchButton m_btnRefresh;
+    controls::CTouchButton m_btnServer;
+    bool m_fullScreen = false;
+    bool m_maximized = false;
+    NOTIFYICONDATAW m_trayData{};
+    bool m_trayAdded = false;
+    std::unique_ptr<controls::CMenbanDlg> m_overlay;
+    HWND m_gameWnd = nullptr;  // a window of the game process, once announced
+    std::wstring m_serverName;
+    controls::PngImagePtr m_titleLeft;
+    controls::PngImagePtr m_titleMiddle;
+    controls::PngImagePtr m_titleRight;
+    int m_minimizedByButton = 0;  // minimised with the strip's own button
+    HACCEL m_accel = nullptr;     // resource table: nothing to free
+    fw::UniqueIcon m_trayIcon;    // kept for as long as the tray shows it
 };

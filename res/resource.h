@@ -48,6 +48,9 @@
 #define IDC_LOGIN_CLOSE         1027
 
 // Commands
+#define ID_TRAY_SHOWHIDE        32775
+#define ID_TRAY_CLEARCACHE      32776
+#define ID_TRAY_EXIT            32777
 #define ID_ACCEL_REFRESH        32778
 
 // Version of this build, also used by the version resource.

@@ -1,0 +1,1 @@
+target_sources(orv_portable PRIVATE ${CMAKE_CURRENT_LIST_DIR}/frame_rules.cpp)

@@ -1,0 +1,279 @@
+#include "frame/frame_session.h"
+
+#include "app/settings.h"
+#include "framework/handles.h"
+#include "support/sim_client.h"
+#include "support/skin_support.h"
+
+#include <shellapi.h>
+#include <tlhelp32.h>
+
+#include <cstdio>
+
+namespace frame_test {
+
+using testing_support::Process;
+
+std::wstring SimGameUrl() {
+    return testing_support::sim::Base() + L"/play_gamecode/orv?gid=hyorv&account=x&svname=S1%E5%8C%BA";
+}
+
+std::string SimGameTarget() {
+    return "/play_gamecode/orv?gid=hyorv&account=x&svname=S1%E5%8C%BA";
+}
+
+void WriteHotkeySettings(const wchar_t* bossKey, const wchar_t* fullScreen) {
+    const std::wstring path = SettingsFilePath();
+    testing_support::MakeFolders(GetDataFolder() + L"res");
+    ::DeleteFileW(path.c_str());
+    WriteSetting(L"Setting", L"other", L"1");
+    if (bossKey)
+        WriteSetting(L"Setting", L"screentoggle", bossKey);
+    if (fullScreen)
+        WriteSetting(L"Setting", L"fullscreen", fullScreen);
+}
+
+RECT WorkArea() {
+    RECT work{};
+    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    return work;
+}
+
+RECT ScreenRect() {
+    return RECT{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+}
+
+RECT WindowRect(HWND hwnd) {
+    RECT r{};
+    ::GetWindowRect(hwnd, &r);
+    return r;
+}
+
+RECT RectInClientOf(HWND hwnd, HWND parent) {
+    RECT r = WindowRect(hwnd);
+    ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+bool SameRect(const RECT& a, const RECT& b) {
+    return ::EqualRect(&a, &b) != FALSE;
+}
+
+std::string Describe(const RECT& r) {
+    char text[96];
+    std::snprintf(text, sizeof(text), "(%ld, %ld, %ld, %ld)", r.left, r.top, r.right, r.bottom);
+    return text;
+}
+
+namespace {
+
+struct ChildSearch {
+    DWORD exceptPid;
+    HWND found = nullptr;
+    DWORD pid = 0;
+};
+
+// The frame's child that another process owns: the game window.
+BOOL CALLBACK MatchForeignChild(HWND hwnd, LPARAM param) {
+    auto* search = reinterpret_cast<ChildSearch*>(param);
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(hwnd, &pid);
+    if (pid != search->exceptPid && ::GetParent(hwnd) != nullptr) {
+        search->found = hwnd;
+        search->pid = pid;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+struct TopLevelSearch {
+    DWORD pid;
+    HWND except;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK MatchOtherTopLevel(HWND hwnd, LPARAM param) {
+    auto* search = reinterpret_cast<TopLevelSearch*>(param);
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(hwnd, &pid);
+    if (pid == search->pid && hwnd != search->except && ::IsWindowVisible(hwnd)) {
+        search->found = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+FrameSession::~FrameSession() {
+    m_host.Kill();
+    if (m_gameProcess) {
+        ::TerminateProcess(m_gameProcess.get(), 1);
+        ::WaitForSingleObject(m_gameProcess.get(), 3000);
+    }
+}
+
+namespace {
+
+std::wstring FileName(const std::wstring& path) {
+    const auto slash = path.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+std::vector<DWORD> FrameSession::ProcessesStartedSince() const {
+    std::vector<DWORD> except = m_launchersBefore;
+    except.push_back(m_gamePid);
+    return ProcessesNamed(FileName(ORV_LAUNCHER_EXE), except);
+}
+
+bool FrameSession::Start(const FrameOptions& options) {
+    m_launchersBefore = ProcessesNamed(FileName(ORV_LAUNCHER_EXE), {});
+    std::wstring line = L"\"" ORV_FRAME_HOST_EXE L"\"";
+    if (!options.workArea.empty())
+        line += L" --workarea=" + options.workArea;
+    line += L" \"" + (options.gameProgram.empty() ? std::wstring(ORV_LAUNCHER_EXE) : options.gameProgram) + L"\" ";
+    line += options.gameUrl.empty() ? SimGameUrl() : options.gameUrl;
+    m_host = Process::Start(ORV_FRAME_HOST_EXE, line);
+    if (!m_host.Started()) {
+        m_error = "the frame host did not start";
+        return false;
+    }
+    m_frame = testing_support::WaitForTopLevelWindow(m_host.Id(), 15000);
+    if (!m_frame) {
+        m_error = "the frame host showed no window";
+        return false;
+    }
+    if (!options.waitForGame)
+        return true;
+    ChildSearch search{m_host.Id()};
+    WaitFor(
+        [&] {
+            ::EnumChildWindows(m_frame, &MatchForeignChild, reinterpret_cast<LPARAM>(&search));
+            return search.found != nullptr;
+        },
+        20000);
+    if (!search.found) {
+        m_error = "no game window became the frame's child";
+        return false;
+    }
+    m_game = search.found;
+    m_gamePid = search.pid;
+    m_gameProcess.reset(::OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE,
+                                      m_gamePid));
+    // The announcement follows the reparenting at once; let it arrive.
+    testing_support::PumpFor(300);
+    return true;
+}
+
+POINT FrameSession::StripPoint(int x) const {
+    POINT p{x, 15};
+    ::ClientToScreen(m_frame, &p);
+    return p;
+}
+
+void FrameSession::ClickButton(UINT id) const {
+    const POINT centre = skin_support::CenterOf(Button(id));
+    skin_support::ClickAt(centre.x, centre.y);
+    testing_support::PumpFor(200);
+}
+
+void FrameSession::DoubleClickStrip() const {
+    const POINT p = StripPoint();
+    skin_support::ClickAt(p.x, p.y);
+    skin_support::ClickAt(p.x, p.y);
+    testing_support::PumpFor(300);
+}
+
+void FrameSession::Activate() const {
+    const POINT p = StripPoint();
+    skin_support::ClickAt(p.x, p.y);
+    WaitFor([&] { return ::GetForegroundWindow() == m_frame; }, 2000);
+}
+
+HWND FrameSession::WaitForPrompt(DWORD milliseconds) const {
+    TopLevelSearch search{m_host.Id(), m_frame};
+    WaitFor(
+        [&] {
+            search.found = nullptr;
+            ::EnumWindows(&MatchOtherTopLevel, reinterpret_cast<LPARAM>(&search));
+            return search.found != nullptr;
+        },
+        milliseconds);
+    return search.found;
+}
+
+void FrameSession::Answer(HWND prompt, UINT buttonId) const {
+    const POINT centre = skin_support::CenterOf(::GetDlgItem(prompt, static_cast<int>(buttonId)));
+    skin_support::ClickAt(centre.x, centre.y);
+    testing_support::PumpFor(300);
+}
+
+bool FrameSession::TrayIconPresent() const {
+    // A modification that changes nothing succeeds only for a known icon.
+    NOTIFYICONDATAW data{};
+    data.cbSize = sizeof(data);
+    data.hWnd = m_frame;
+    data.uID = 0;
+    return ::Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
+}
+
+void PressChord(const std::vector<WORD>& keys) {
+    std::vector<INPUT> inputs;
+    for (WORD key : keys) {
+        INPUT input{};
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = key;
+        inputs.push_back(input);
+    }
+    for (auto it = keys.rbegin(); it != keys.rend(); ++it) {
+        INPUT input{};
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = *it;
+        input.ki.dwFlags = KEYEVENTF_KEYUP;
+        inputs.push_back(input);
+    }
+    ::SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+    testing_support::PumpFor(300);
+}
+
+std::vector<DWORD> ProcessesNamed(const std::wstring& exeName, const std::vector<DWORD>& except) {
+    std::vector<DWORD> found;
+    fw::UniqueKernelHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    if (!snapshot)
+        return found;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = ::Process32FirstW(snapshot.get(), &entry); more; more = ::Process32NextW(snapshot.get(), &entry)) {
+        if (::lstrcmpiW(entry.szExeFile, exeName.c_str()) != 0)
+            continue;
+        bool skip = false;
+        for (DWORD pid : except)
+            skip = skip || pid == entry.th32ProcessID;
+        if (!skip)
+            found.push_back(entry.th32ProcessID);
+    }
+    return found;
+}
+
+}  // namespace frame_test
+
+namespace frame_test {
+
+bool XdoKey(const std::wstring& keys) {
+    // Wine starts Unix programs too; xdotool's keys go through the X server
+    // like a player's, so global hotkeys see them.
+    wchar_t system[MAX_PATH] = {};
+    ::GetSystemDirectoryW(system, MAX_PATH);
+    const std::wstring start = std::wstring(system) + L"\\start.exe";
+    testing_support::Process tool =
+        testing_support::Process::Start(start, L"start.exe /wait /unix /usr/bin/xdotool key " + keys);
+    if (!tool.Started())
+        return false;
+    tool.Wait(5000);
+    testing_support::PumpFor(300);
+    return true;
+}
+
+}  // namespace frame_test

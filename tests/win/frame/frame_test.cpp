@@ -1,0 +1,694 @@
+// The launcher's main frame, driven as a player would: real clicks and key
+// presses on a frame that hosts the real game process, against the platform
+// simulator and the stand-in browser engine.
+#include "app/settings.h"
+#include "frame/frame_layout.h"
+#include "frame/frame_session.h"
+#include "res/resource.h"
+#include "support/sim_client.h"
+#include "support/skin_support.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+using frame_test::Describe;
+using frame_test::FrameOptions;
+using frame_test::FrameSession;
+using frame_test::RectInClientOf;
+using frame_test::SameRect;
+using frame_test::WindowRect;
+using testing_support::PumpFor;
+
+constexpr int kStrip = frame_layout::kStripHeight;
+
+#define START_FRAME(session, ...)                                   \
+    do {                                                            \
+        ORV_REQUIRE_SIM();                                          \
+        ASSERT_TRUE((session).Start(__VA_ARGS__)) << (session).Error(); \
+    } while (0)
+
+// Every button at its place for a client area this wide, and exactly one of
+// maximise and restore shown.
+void ExpectButtonsLaidOut(const FrameSession& frame, int clientWidth, bool maximised) {
+    for (const auto& spec : frame_layout::kButtons) {
+        SCOPED_TRACE("button " + std::to_string(spec.id));
+        const RECT expected{clientWidth - spec.fromRight, frame_layout::kButtonTop,
+                            clientWidth - spec.fromRight + spec.width, frame_layout::kButtonTop + spec.height};
+        const RECT got = RectInClientOf(frame.Button(spec.id), frame.Frame());
+        EXPECT_TRUE(SameRect(got, expected)) << Describe(got) << " instead of " << Describe(expected);
+    }
+    EXPECT_EQ(frame.ButtonShown(IDC_BTN_RESTORE), maximised);
+    EXPECT_EQ(frame.ButtonShown(IDC_BTN_MAXIMIZE), !maximised);
+    for (UINT id : {IDC_BTN_CLOSE, IDC_BTN_MINIMIZE, IDC_BTN_SERVER, IDC_BTN_BOSSKEY, IDC_BTN_FULLSCREEN,
+                    IDC_BTN_REFRESH, IDC_BTN_CLEARCACHE})
+        EXPECT_TRUE(frame.ButtonShown(id)) << id;
+}
+
+// The game window covers the client area below the strip (or all of it).
+void ExpectGameCovers(const FrameSession& frame, bool wholeClient) {
+    RECT client{};
+    ::GetClientRect(frame.Frame(), &client);
+    if (!wholeClient)
+        client.top += kStrip;
+    const RECT got = RectInClientOf(frame.Game(), frame.Frame());
+    EXPECT_TRUE(SameRect(got, client)) << "game at " << Describe(got) << ", client " << Describe(client);
+}
+
+bool IsMaximisedOnWorkArea(HWND frame) {
+    return ::IsZoomed(frame) && SameRect(WindowRect(frame), frame_test::WorkArea());
+}
+
+TEST(Frame, StartsMaximisedOnTheWorkAreaWithTheGameBelowTheStrip) {
+    FrameSession frame;
+    START_FRAME(frame);
+    EXPECT_TRUE(::IsWindowVisible(frame.Frame()));
+    EXPECT_TRUE(IsMaximisedOnWorkArea(frame.Frame())) << Describe(WindowRect(frame.Frame()));
+    EXPECT_EQ(::GetParent(frame.Game()), frame.Frame());
+    ExpectGameCovers(frame, false);
+    const RECT work = frame_test::WorkArea();
+    ExpectButtonsLaidOut(frame, work.right - work.left, true);
+    wchar_t title[64] = {};
+    ::GetWindowTextW(frame.Frame(), title, 64);
+    EXPECT_STREQ(title, L"Orvalia登录器");
+    EXPECT_TRUE(frame.TrayIconPresent());
+}
+
+TEST(Frame, DoubleClickOnTheStripSwapsMaximisedAndRestored) {
+    FrameSession frame;
+    START_FRAME(frame);
+    frame.DoubleClickStrip();
+    ASSERT_TRUE(frame.WaitFor([&] { return !::IsZoomed(frame.Frame()); }));
+    const RECT restored = WindowRect(frame.Frame());
+    const RECT work = frame_test::WorkArea();
+    EXPECT_EQ(restored.right - restored.left, 1000);
+    EXPECT_EQ(restored.bottom - restored.top, 700);
+    // Centred (the halves may round either way).
+    EXPECT_LE(std::abs((restored.left + restored.right) - (work.left + work.right)), 2) << Describe(restored);
+    EXPECT_LE(std::abs((restored.top + restored.bottom) - (work.top + work.bottom)), 2) << Describe(restored);
+    ExpectButtonsLaidOut(frame, 1000, false);
+    ExpectGameCovers(frame, false);
+
+    frame.DoubleClickStrip();
+    ASSERT_TRUE(frame.WaitFor([&] { return IsMaximisedOnWorkArea(frame.Frame()); }))
+        << Describe(WindowRect(frame.Frame()));
+    ExpectButtonsLaidOut(frame, work.right - work.left, true);
+    ExpectGameCovers(frame, false);
+}
+
+TEST(Frame, RestoreAndMaximiseButtonsSwapTheStates) {
+    FrameSession frame;
+    START_FRAME(frame);
+    frame.ClickButton(IDC_BTN_RESTORE);
+    ASSERT_TRUE(frame.WaitFor([&] { return !::IsZoomed(frame.Frame()); }));
+    ExpectButtonsLaidOut(frame, 1000, false);
+    frame.ClickButton(IDC_BTN_MAXIMIZE);
+    ASSERT_TRUE(frame.WaitFor([&] { return IsMaximisedOnWorkArea(frame.Frame()); }));
+    ExpectGameCovers(frame, false);
+}
+
+TEST(Frame, DraggingTheStripMovesOnlyTheRestoredFrame) {
+    FrameSession frame;
+    START_FRAME(frame);
+    auto drag = [&](int dx, int dy) {
+        const POINT from = frame.StripPoint();
+        skin_support::MoveMouse(from.x, from.y);
+        skin_support::MouseButton(true);
+        PumpFor(100);
+        for (int step = 1; step <= 5; ++step) {
+            skin_support::MoveMouse(from.x + dx * step / 5, from.y + dy * step / 5);
+            PumpFor(60);
+        }
+        skin_support::MouseButton(false);
+        PumpFor(300);
+    };
+    const RECT maximised = WindowRect(frame.Frame());
+    drag(120, 80);
+    EXPECT_TRUE(SameRect(WindowRect(frame.Frame()), maximised)) << Describe(WindowRect(frame.Frame()));
+
+    frame.ClickButton(IDC_BTN_RESTORE);
+    ASSERT_TRUE(frame.WaitFor([&] { return !::IsZoomed(frame.Frame()); }));
+    const RECT before = WindowRect(frame.Frame());
+    drag(120, 80);
+    const RECT after = WindowRect(frame.Frame());
+    EXPECT_EQ(after.left - before.left, 120) << Describe(before) << " -> " << Describe(after);
+    EXPECT_EQ(after.top - before.top, 80) << Describe(before) << " -> " << Describe(after);
+    EXPECT_EQ(after.right - after.left, 1000);
+}
+
+TEST(Frame, RestoredFromTheTaskbarAfterMinimiseIsFittedAgain) {
+    FrameSession frame;
+    START_FRAME(frame);
+    ::SendMessageW(frame.Frame(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    ASSERT_TRUE(frame.WaitFor([&] { return ::IsIconic(frame.Frame()) != FALSE; }));
+    ::SendMessageW(frame.Frame(), WM_SYSCOMMAND, SC_RESTORE, 0);
+    EXPECT_TRUE(frame.WaitFor([&] { return IsMaximisedOnWorkArea(frame.Frame()); }, 1000))
+        << Describe(WindowRect(frame.Frame()));
+    ExpectGameCovers(frame, false);
+}
+
+// A window of the taskbar's class where the system's taskbar would be.
+class StandInTaskbar {
+public:
+    explicit StandInTaskbar(const RECT& r) {
+        WNDCLASSW cls{};
+        cls.lpfnWndProc = ::DefWindowProcW;
+        cls.hInstance = ::GetModuleHandleW(nullptr);
+        cls.lpszClassName = L"Shell_TrayWnd";
+        cls.hbrBackground = static_cast<HBRUSH>(::GetStockObject(GRAY_BRUSH));
+        ::RegisterClassW(&cls);
+        m_hwnd = ::CreateWindowExW(WS_EX_TOOLWINDOW, L"Shell_TrayWnd", L"", WS_POPUP | WS_VISIBLE, r.left, r.top,
+                                   r.right - r.left, r.bottom - r.top, nullptr, nullptr, cls.hInstance, nullptr);
+    }
+    ~StandInTaskbar() { ::DestroyWindow(m_hwnd); }
+    HWND get() const { return m_hwnd; }
+
+private:
+    HWND m_hwnd;
+};
+
+TEST(Frame, MaximisedFrameSitsBesideTheTaskbar) {
+    ORV_REQUIRE_SIM();
+    const RECT screen = frame_test::ScreenRect();
+    struct Case {
+        const char* name;
+        RECT taskbar;
+        RECT work;
+    } const cases[] = {
+        {"taskbar at the top", {0, 0, screen.right, 40}, {0, 40, screen.right, screen.bottom}},
+        {"taskbar at the left", {0, 0, 64, screen.bottom}, {64, 0, screen.right, screen.bottom}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StandInTaskbar taskbar(c.taskbar);
+        ASSERT_NE(taskbar.get(), nullptr);
+        FrameSession frame;
+        FrameOptions options;
+        options.workArea = std::to_wstring(c.work.left) + L"," + std::to_wstring(c.work.top) + L"," +
+                           std::to_wstring(c.work.right) + L"," + std::to_wstring(c.work.bottom);
+        ASSERT_TRUE(frame.Start(options)) << frame.Error();
+        EXPECT_TRUE(SameRect(WindowRect(frame.Frame()), c.work)) << Describe(WindowRect(frame.Frame()));
+        // Again after a round trip through the restored state.
+        frame.DoubleClickStrip();
+        frame.DoubleClickStrip();
+        EXPECT_TRUE(frame.WaitFor([&] { return SameRect(WindowRect(frame.Frame()), c.work); }))
+            << Describe(WindowRect(frame.Frame()));
+        ExpectGameCovers(frame, false);
+    }
+}
+
+// Pixels of the strip that have the server name's pale yellow ink.
+int InkPixels(const skin_support::Capture& strip, int fromX, int toX) {
+    int count = 0;
+    for (int y = 2; y < kStrip - 2; ++y)
+        for (int x = fromX; x < toX && x < strip.Width(); ++x) {
+            const skin_support::Rgb p = strip.At(x, y);
+            if (p.r > 200 && p.g > 190 && p.b > 140 && p.b < p.g)
+                ++count;
+        }
+    return count;
+}
+
+TEST(Frame, StripShowsTheServerNameFromTheGameUrl) {
+    ORV_REQUIRE_SIM();
+    struct Case {
+        const char* name;
+        std::wstring url;
+        bool ink;
+        const wchar_t* shot;
+    } const cases[] = {
+        {"svname=S1%E5%8C%BA shows [ S1区 ]", frame_test::SimGameUrl(), true, L"maximised.png"},
+        {"no svname, no text", testing_support::sim::Base() + L"/play_gamecode/orv?gid=hyorv&account=x", false,
+         L"maximised-no-server.png"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FrameSession frame;
+        FrameOptions options;
+        options.gameUrl = c.url;
+        ASSERT_TRUE(frame.Start(options)) << frame.Error();
+        ::RedrawWindow(frame.Frame(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        PumpFor(500);
+        const RECT window = WindowRect(frame.Frame());
+        const auto strip = skin_support::CaptureScreen(
+            RECT{window.left, window.top, window.right, window.top + kStrip});
+        testing_support::MakeFolders(ORV_FRAME_SHOTS_DIR);
+        skin_support::SavePng(skin_support::CaptureScreen(frame_test::ScreenRect()),
+                              std::wstring(ORV_FRAME_SHOTS_DIR) + L"\\" + c.shot);
+        // "[ S1区 ]" starts 5 pixels after the 203-pixel left picture.
+        const int ink = InkPixels(strip, 203, 203 + 90);
+        if (c.ink)
+            EXPECT_GT(ink, 40);
+        else
+            EXPECT_EQ(ink, 0);
+        // The pictures are there in both cases: the strip is not blank.
+        EXPECT_GT(strip.Brightness(RECT{0, 0, 200, kStrip}), 0.0);
+    }
+}
+
+TEST(Frame, RefreshReloadsTheGameUrlOnceTheGameHasAnnounced) {
+    FrameSession frame;
+    START_FRAME(frame);
+    // Let the first load finish before counting.
+    PumpFor(1500);
+    ASSERT_TRUE(testing_support::sim::ClearTargets());
+    frame.ClickButton(IDC_BTN_REFRESH);
+    const std::string target = frame_test::SimGameTarget();
+    EXPECT_TRUE(frame.WaitFor(
+        [&] {
+            const auto targets = testing_support::sim::Targets();
+            return std::find(targets.begin(), targets.end(), target) != targets.end();
+        },
+        5000));
+}
+
+TEST(Frame, RefreshWithoutAGameWindowDoesNothing) {
+    ORV_REQUIRE_SIM();
+    FrameSession frame;
+    FrameOptions options;
+    // A game program that cannot start: the game never announces itself.
+    options.gameProgram = L"C:\\missing\\nothing.exe";
+    options.waitForGame = false;
+    ASSERT_TRUE(frame.Start(options)) << frame.Error();
+    PumpFor(500);
+    ASSERT_TRUE(testing_support::sim::ClearTargets());
+    frame.ClickButton(IDC_BTN_REFRESH);
+    PumpFor(1000);
+    EXPECT_TRUE(testing_support::sim::Targets().empty());
+    DWORD code = 0;
+    EXPECT_FALSE(frame.Host().Wait(0, &code)) << "the frame ended with " << code;
+    EXPECT_TRUE(IsMaximisedOnWorkArea(frame.Frame()));
+}
+
+TEST(Frame, EnterEscapeAndF5OnTheFrameChangeNothing) {
+    FrameSession frame;
+    START_FRAME(frame);
+    PumpFor(1500);
+    frame.Activate();
+    ::SetFocus(nullptr);
+    const RECT before = WindowRect(frame.Frame());
+    ASSERT_TRUE(testing_support::sim::ClearTargets());
+    for (WORD key : {VK_RETURN, VK_ESCAPE, VK_F5}) {
+        SCOPED_TRACE(key);
+        skin_support::PressKey(key);
+        PumpFor(400);
+        DWORD code = 0;
+        ASSERT_FALSE(frame.Host().Wait(0, &code)) << "the frame ended with " << code;
+        EXPECT_TRUE(::IsWindowVisible(frame.Frame()));
+        EXPECT_TRUE(SameRect(WindowRect(frame.Frame()), before));
+        EXPECT_EQ(frame.WaitForPrompt(0), nullptr);
+    }
+    EXPECT_TRUE(testing_support::sim::Targets().empty()) << "F5 on the frame reloaded the game";
+}
+
+// ---- Boss key and fullscreen with real key presses
+
+class FrameHotkeys : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ORV_REQUIRE_SIM();
+        frame_test::WriteHotkeySettings(L"F10", L"F11");
+        wchar_t boss[260] = {};
+        ReadSetting(L"Setting", L"screentoggle", L"", boss);
+        ASSERT_STREQ(boss, L"F10");
+        ASSERT_TRUE(frame.Start()) << frame.Error();
+        frame.Activate();
+    }
+    bool Shown() const { return ::IsWindowVisible(frame.Frame()) && ::IsWindowVisible(frame.Game()); }
+    FrameSession frame;
+};
+
+TEST_F(FrameHotkeys, BossKeyHidesFrameAndGameAndShowsThemInTheSameState) {
+    const RECT before = WindowRect(frame.Frame());
+    ASSERT_TRUE(frame_test::XdoKey(L"F10"));
+    ASSERT_TRUE(frame.WaitFor([&] { return !::IsWindowVisible(frame.Frame()); }));
+    EXPECT_FALSE(::IsWindowVisible(frame.Game()));
+    frame_test::PressChord({VK_F10});
+    ASSERT_TRUE(frame.WaitFor([&] { return Shown(); }));
+    EXPECT_TRUE(IsMaximisedOnWorkArea(frame.Frame()));
+    EXPECT_TRUE(SameRect(WindowRect(frame.Frame()), before));
+
+    // The same from the restored state.
+    frame.ClickButton(IDC_BTN_RESTORE);
+    ASSERT_TRUE(frame.WaitFor([&] { return !::IsZoomed(frame.Frame()); }));
+    const RECT restored = WindowRect(frame.Frame());
+    frame_test::PressChord({VK_F10});
+    ASSERT_TRUE(frame.WaitFor([&] { return !::IsWindowVisible(frame.Frame()); }));
+    frame_test::PressChord({VK_F10});
+    ASSERT_TRUE(frame.WaitFor([&] { return Shown(); }));
+    EXPECT_TRUE(SameRect(WindowRect(frame.Frame()), restored));
+    EXPECT_FALSE(::IsZoomed(frame.Frame()));
+}
+
+TEST_F(FrameHotkeys, BossKeyAfterTheMinimiseButtonBringsThePreviousStateToTheFront) {
+    struct Case {
+        const char* name;
+        bool restoredFirst;
+    } const cases[] = {{"from maximised", false}, {"from restored", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.restoredFirst) {
+            frame.ClickButton(IDC_BTN_RESTORE);
+            ASSERT_TRUE(frame.WaitFor([&] { return !::IsZoomed(frame.Frame()); }));
+        }
+        frame.ClickButton(IDC_BTN_MINIMIZE);
+        ASSERT_TRUE(frame.WaitFor([&] { return ::IsIconic(frame.Frame()) != FALSE; }));
+        frame_test::PressChord({VK_F10});
+        ASSERT_TRUE(frame.WaitFor([&] { return !::IsIconic(frame.Frame()) && Shown(); }));
+        EXPECT_TRUE(frame.WaitFor([&] { return ::GetForegroundWindow() == frame.Frame(); }, 1000));
+        if (c.restoredFirst) {
+            EXPECT_FALSE(::IsZoomed(frame.Frame()));
+            EXPECT_TRUE(frame.ButtonShown(IDC_BTN_MAXIMIZE));
+        } else {
+            EXPECT_TRUE(IsMaximisedOnWorkArea(frame.Frame()));
+            EXPECT_TRUE(frame.ButtonShown(IDC_BTN_RESTORE));
+        }
+    }
+}
+
+TEST_F(FrameHotkeys, BossKeyHidesAFrameMinimisedFromTheTaskbarAndShowsItMinimised) {
+    ::SendMessageW(frame.Frame(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    ASSERT_TRUE(frame.WaitFor([&] { return ::IsIconic(frame.Frame()) != FALSE; }));
+    frame_test::PressChord({VK_F10});
+    ASSERT_TRUE(frame.WaitFor([&] { return !::IsWindowVisible(frame.Frame()); }));
+    frame_test::PressChord({VK_F10});
+    ASSERT_TRUE(frame.WaitFor([&] { return ::IsWindowVisible(frame.Frame()) != FALSE; }));
+    EXPECT_TRUE(::IsIconic(frame.Frame()));
+}
+
+void ExpectFullScreen(const FrameSession& frame) {
+    EXPECT_TRUE(SameRect(WindowRect(frame.Frame()), frame_test::ScreenRect())) << Describe(WindowRect(frame.Frame()));
+    for (const auto& spec : frame_layout::kButtons)
+        EXPECT_FALSE(frame.ButtonShown(spec.id)) << spec.id;
+    ExpectGameCovers(frame, true);
+}
+
+void ExpectMaximisedWithButtons(const FrameSession& frame) {
+    EXPECT_TRUE(IsMaximisedOnWorkArea(frame.Frame())) << Describe(WindowRect(frame.Frame()));
+    const RECT work = frame_test::WorkArea();
+    ExpectButtonsLaidOut(frame, work.right - work.left, true);
+    ExpectGameCovers(frame, false);
+}
+
+TEST_F(FrameHotkeys, FullScreenKeyTogglesTheActiveFrame) {
+    frame_test::PressChord({VK_F11});
+    ASSERT_TRUE(frame.WaitFor([&] { return SameRect(WindowRect(frame.Frame()), frame_test::ScreenRect()); }));
+    PumpFor(300);
+    ExpectFullScreen(frame);
+    testing_support::MakeFolders(ORV_FRAME_SHOTS_DIR);
+    skin_support::SavePng(skin_support::CaptureScreen(frame_test::ScreenRect()),
+                          std::wstring(ORV_FRAME_SHOTS_DIR) + L"\\fullscreen.png");
+
+    frame_test::PressChord({VK_F11});
+    ASSERT_TRUE(frame.WaitFor([&] { return IsMaximisedOnWorkArea(frame.Frame()); }));
+    PumpFor(300);
+    ExpectMaximisedWithButtons(frame);
+}
+
+TEST_F(FrameHotkeys, FullScreenKeyDoesNothingWhileAnotherWindowIsActive) {
+    skin_support::HostWindow other(RECT{100, 100, 500, 400}, RGB(0, 128, 0));
+    ::SetForegroundWindow(other.m_hWnd);
+    skin_support::ClickAt(300, 250);
+    ASSERT_TRUE(frame.WaitFor([&] { return ::GetForegroundWindow() == other.m_hWnd; }));
+    const RECT before = WindowRect(frame.Frame());
+    frame_test::PressChord({VK_F11});
+    PumpFor(500);
+    EXPECT_TRUE(SameRect(WindowRect(frame.Frame()), before)) << Describe(WindowRect(frame.Frame()));
+    EXPECT_TRUE(frame.ButtonShown(IDC_BTN_RESTORE));
+}
+
+TEST_F(FrameHotkeys, FullScreenEnteredFromRestoredIsLeftMaximised) {
+    frame.ClickButton(IDC_BTN_RESTORE);
+    ASSERT_TRUE(frame.WaitFor([&] { return !::IsZoomed(frame.Frame()); }));
+    frame.ClickButton(IDC_BTN_FULLSCREEN);
+    ASSERT_TRUE(frame.WaitFor([&] { return SameRect(WindowRect(frame.Frame()), frame_test::ScreenRect()); }));
+    ExpectFullScreen(frame);
+    frame.Activate();
+    frame_test::PressChord({VK_F11});
+    ASSERT_TRUE(frame.WaitFor([&] { return IsMaximisedOnWorkArea(frame.Frame()); }));
+    PumpFor(300);
+    ExpectMaximisedWithButtons(frame);
+}
+
+TEST_F(FrameHotkeys, AltF4InFullScreenAsksAndCancelLeavesFullScreen) {
+    frame_test::PressChord({VK_F11});
+    ASSERT_TRUE(frame.WaitFor([&] { return SameRect(WindowRect(frame.Frame()), frame_test::ScreenRect()); }));
+    frame.Activate();
+    frame_test::PressChord({VK_MENU, VK_F4});
+    const HWND prompt = frame.WaitForPrompt(3000);
+    ASSERT_NE(prompt, nullptr);
+    frame.Answer(prompt, IDCANCEL);
+    ASSERT_TRUE(frame.WaitFor([&] { return IsMaximisedOnWorkArea(frame.Frame()); }));
+    PumpFor(300);
+    ExpectMaximisedWithButtons(frame);
+    DWORD code = 0;
+    EXPECT_FALSE(frame.Host().Wait(0, &code));
+}
+
+TEST(FrameHotkeySettings, TheBossKeyComesFromTheSettings) {
+    ORV_REQUIRE_SIM();
+    struct Case {
+        const char* name;
+        const wchar_t* setting;  // null: key missing
+        std::vector<WORD> chord;
+    } const cases[] = {
+        {"missing screentoggle: the 0 key", nullptr, {'0'}},
+        {"Ctrl+Shift+B", L"Ctrl+Shift+B", {VK_CONTROL, VK_SHIFT, 'B'}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame_test::WriteHotkeySettings(c.setting, L"F11");
+        FrameSession frame;
+        ASSERT_TRUE(frame.Start()) << frame.Error();
+        frame_test::PressChord({VK_F10});
+        PumpFor(400);
+        EXPECT_TRUE(::IsWindowVisible(frame.Frame())) << "F10 is not the boss key here";
+        frame_test::PressChord(c.chord);
+        EXPECT_TRUE(frame.WaitFor([&] { return !::IsWindowVisible(frame.Frame()); }));
+        frame_test::PressChord(c.chord);
+        EXPECT_TRUE(frame.WaitFor([&] { return ::IsWindowVisible(frame.Frame()) != FALSE; }));
+    }
+}
+
+// ---- Tray icon
+
+TEST(FrameTray, LeftClickShowsAHiddenFrameInFrontAndLeavesAMinimisedOneMinimised) {
+    FrameSession frame;
+    START_FRAME(frame);
+    frame.ClickButton(IDC_BTN_BOSSKEY);
+    ASSERT_TRUE(frame.WaitFor([&] { return !::IsWindowVisible(frame.Frame()); }));
+    EXPECT_TRUE(frame.TrayIconPresent());
+    ::PostMessageW(frame.Frame(), WM_USER + 1, 0, WM_LBUTTONDOWN);
+    ASSERT_TRUE(frame.WaitFor([&] { return ::IsWindowVisible(frame.Frame()) != FALSE; }));
+    EXPECT_TRUE(frame.WaitFor([&] { return ::GetForegroundWindow() == frame.Frame(); }, 1000));
+    EXPECT_TRUE(IsMaximisedOnWorkArea(frame.Frame()));
+
+    ::SendMessageW(frame.Frame(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    ASSERT_TRUE(frame.WaitFor([&] { return ::IsIconic(frame.Frame()) != FALSE; }));
+    ::PostMessageW(frame.Frame(), WM_USER + 1, 0, WM_LBUTTONDOWN);
+    PumpFor(500);
+    EXPECT_TRUE(::IsIconic(frame.Frame()));
+    EXPECT_TRUE(::IsWindowVisible(frame.Frame()));
+}
+
+HWND WaitForMenu(const FrameSession& frame) {
+    HWND menu = nullptr;
+    frame.WaitFor([&] {
+        menu = ::FindWindowW(L"#32768", nullptr);
+        return menu && ::IsWindowVisible(menu);
+    });
+    return menu;
+}
+
+// Opens the tray menu with the cursor at a known place and picks an entry
+// by its position with the keyboard.
+void PickTrayEntry(const FrameSession& frame, int position) {
+    skin_support::MoveMouse(700, 500);
+    ::PostMessageW(frame.Frame(), WM_USER + 1, 0, WM_RBUTTONUP);
+    ASSERT_NE(WaitForMenu(frame), nullptr);
+    for (int i = 0; i <= position; ++i)
+        frame_test::PressChord({VK_DOWN});
+    frame_test::PressChord({VK_RETURN});
+}
+
+TEST(FrameTray, RightClickOpensTheMenuLeftOfTheCursor) {
+    FrameSession frame;
+    START_FRAME(frame);
+    skin_support::MoveMouse(700, 500);
+    PumpFor(100);
+    ::PostMessageW(frame.Frame(), WM_USER + 1, 0, WM_RBUTTONUP);
+    const HWND menu = WaitForMenu(frame);
+    ASSERT_NE(menu, nullptr);
+    const RECT r = WindowRect(menu);
+    EXPECT_EQ(r.left, 700 - 130) << Describe(r);
+    EXPECT_EQ(r.top, 500) << Describe(r);
+    frame_test::PressChord({VK_ESCAPE});
+    EXPECT_TRUE(frame.WaitFor([&] { return !::IsWindowVisible(menu); }));
+
+    // The entries the menu resource gives, in order.
+    HMENU loaded = ::LoadMenuW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_TRAY_MENU));
+    ASSERT_NE(loaded, nullptr);
+    HMENU popup = ::GetSubMenu(loaded, 0);
+    ASSERT_EQ(::GetMenuItemCount(popup), 3);
+    const struct {
+        UINT id;
+        const wchar_t* text;
+    } entries[] = {{ID_TRAY_SHOWHIDE, L"隐藏/显示(F10)"}, {ID_TRAY_CLEARCACHE, L"清理缓存"}, {ID_TRAY_EXIT, L"退出"}};
+    for (int i = 0; i < 3; ++i) {
+        wchar_t text[64] = {};
+        ::GetMenuStringW(popup, static_cast<UINT>(i), text, 64, MF_BYPOSITION);
+        EXPECT_EQ(::GetMenuItemID(popup, i), entries[i].id);
+        EXPECT_STREQ(text, entries[i].text);
+    }
+    ::DestroyMenu(loaded);
+}
+
+TEST(FrameTray, ShowHideEntryTogglesTheFrameWhateverTheBossKey) {
+    ORV_REQUIRE_SIM();
+    frame_test::WriteHotkeySettings(L"Ctrl+Shift+B", L"F11");
+    FrameSession frame;
+    ASSERT_TRUE(frame.Start()) << frame.Error();
+    PickTrayEntry(frame, 0);
+    ASSERT_TRUE(frame.WaitFor([&] { return !::IsWindowVisible(frame.Frame()); }));
+    PickTrayEntry(frame, 0);
+    ASSERT_TRUE(frame.WaitFor([&] { return ::IsWindowVisible(frame.Frame()) != FALSE; }));
+    EXPECT_TRUE(IsMaximisedOnWorkArea(frame.Frame()));
+}
+
+TEST(FrameTray, ClearCacheCoversTheFrameUntilTheWorkerIsDone) {
+    FrameSession frame;
+    START_FRAME(frame);
+    PickTrayEntry(frame, 1);
+    // The overlay goes away again once the worker reports; the frame lives on.
+    PumpFor(1500);
+    EXPECT_EQ(frame.WaitForPrompt(0), nullptr);
+    DWORD code = 0;
+    EXPECT_FALSE(frame.Host().Wait(0, &code));
+    frame.ClickButton(IDC_BTN_CLEARCACHE);
+    PumpFor(1500);
+    EXPECT_EQ(frame.WaitForPrompt(0), nullptr);
+    EXPECT_TRUE(IsMaximisedOnWorkArea(frame.Frame()));
+}
+
+// ---- Quitting
+
+TEST(FrameClose, EveryCloseRequestAsksAndCancelChangesNothing) {
+    ORV_REQUIRE_SIM();
+    struct Case {
+        const char* name;
+        void (*request)(const FrameSession&);
+        UINT answer;
+    } const cases[] = {
+        {"close button, Cancel", [](const FrameSession& f) { f.ClickButton(IDC_BTN_CLOSE); }, IDCANCEL},
+        {"close button, the box's close", [](const FrameSession& f) { f.ClickButton(IDC_BTN_CLOSE); },
+         IDC_MSGBOX_CLOSE},
+        {"tray exit, Cancel", [](const FrameSession& f) { PickTrayEntry(f, 2); }, IDCANCEL},
+        {"Alt+F4, Cancel",
+         [](const FrameSession& f) {
+             f.Activate();
+             frame_test::PressChord({VK_MENU, VK_F4});
+         },
+         IDCANCEL},
+    };
+    FrameSession frame;
+    ASSERT_TRUE(frame.Start()) << frame.Error();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.request(frame);
+        const HWND prompt = frame.WaitForPrompt(3000);
+        ASSERT_NE(prompt, nullptr);
+        frame.Answer(prompt, c.answer);
+        EXPECT_TRUE(frame.WaitFor([&] { return !::IsWindow(prompt) || !::IsWindowVisible(prompt); }));
+        DWORD code = 0;
+        EXPECT_FALSE(frame.Host().Wait(300, &code));
+        EXPECT_TRUE(IsMaximisedOnWorkArea(frame.Frame()));
+        EXPECT_TRUE(frame.TrayIconPresent());
+        EXPECT_EQ(::WaitForSingleObject(frame.GameProcess(), 0), static_cast<DWORD>(WAIT_TIMEOUT));
+    }
+}
+
+TEST(FrameClose, OkRemovesTheTrayIconEndsTheGameAndExitsWithZero) {
+    ORV_REQUIRE_SIM();
+    struct Case {
+        const char* name;
+        void (*request)(const FrameSession&);
+    } const cases[] = {
+        {"close button", [](const FrameSession& f) { f.ClickButton(IDC_BTN_CLOSE); }},
+        {"tray exit", [](const FrameSession& f) { PickTrayEntry(f, 2); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FrameSession frame;
+        ASSERT_TRUE(frame.Start()) << frame.Error();
+        c.request(frame);
+        const HWND prompt = frame.WaitForPrompt(3000);
+        ASSERT_NE(prompt, nullptr);
+        frame.Answer(prompt, IDOK);
+        DWORD code = 1;
+        ASSERT_TRUE(frame.Host().Wait(5000, &code))
+            << "frame window " << ::IsWindow(frame.Frame()) << ::IsWindowVisible(frame.Frame()) << ", prompt "
+            << ::IsWindow(prompt) << ::IsWindowVisible(prompt) << ", game ended "
+            << (::WaitForSingleObject(frame.GameProcess(), 0) == WAIT_OBJECT_0);
+        EXPECT_EQ(code, 0u);
+        EXPECT_EQ(::WaitForSingleObject(frame.GameProcess(), 3000), static_cast<DWORD>(WAIT_OBJECT_0));
+        EXPECT_FALSE(frame.TrayIconPresent());
+    }
+}
+
+TEST(FrameClose, KillingTheLauncherEndsTheGameWithinTwoSeconds) {
+    FrameSession frame;
+    START_FRAME(frame);
+    frame.Host().Kill();
+    const DWORD start = ::GetTickCount();
+    ASSERT_EQ(::WaitForSingleObject(frame.GameProcess(), 4000), static_cast<DWORD>(WAIT_OBJECT_0));
+    EXPECT_LE(::GetTickCount() - start, 2500u);
+}
+
+// ---- Server re-selection
+
+TEST(FrameServer, CancelChangesNothing) {
+    FrameSession frame;
+    START_FRAME(frame);
+    frame.ClickButton(IDC_BTN_SERVER);
+    const HWND prompt = frame.WaitForPrompt(3000);
+    ASSERT_NE(prompt, nullptr);
+    frame.Answer(prompt, IDCANCEL);
+    DWORD code = 0;
+    EXPECT_FALSE(frame.Host().Wait(500, &code));
+    EXPECT_TRUE(IsMaximisedOnWorkArea(frame.Frame()));
+    EXPECT_EQ(::WaitForSingleObject(frame.GameProcess(), 0), static_cast<DWORD>(WAIT_TIMEOUT));
+    EXPECT_TRUE(frame.ProcessesStartedSince().empty());
+}
+
+TEST(FrameServer, OkHidesTheFrameEndsTheGameAndStartsAFreshLauncher) {
+    FrameSession frame;
+    START_FRAME(frame);
+    frame.ClickButton(IDC_BTN_SERVER);
+    const HWND prompt = frame.WaitForPrompt(3000);
+    ASSERT_NE(prompt, nullptr);
+    frame.Answer(prompt, IDOK);
+    EXPECT_TRUE(frame.WaitFor([&] { return !::IsWindow(frame.Frame()) || !::IsWindowVisible(frame.Frame()); }, 1000));
+    EXPECT_EQ(::WaitForSingleObject(frame.GameProcess(), 3000), static_cast<DWORD>(WAIT_OBJECT_0));
+    DWORD code = 1;
+    ASSERT_TRUE(frame.Host().Wait(5000, &code));
+    EXPECT_EQ(code, 0u);
+    // The fresh launcher: the shipped program in the launcher role.
+    std::vector<DWORD> fresh;
+    frame.WaitFor([&] {
+        fresh = frame.ProcessesStartedSince();
+        return !fresh.empty();
+    });
+    ASSERT_EQ(fresh.size(), 1u);
+    fw::UniqueKernelHandle launcher(::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, fresh[0]));
+    ASSERT_TRUE(launcher);
+    // Still running: it waits in its login window.
+    EXPECT_EQ(::WaitForSingleObject(launcher.get(), 1000), static_cast<DWORD>(WAIT_TIMEOUT));
+    ::TerminateProcess(launcher.get(), 0);
+    ::WaitForSingleObject(launcher.get(), 3000);
+}
+
+}  // namespace
