@@ -11,6 +11,7 @@
 # Wine passes these on to Windows programs. The ctest side uses it as the
 # emulator of the "Sim*" gtest suites (tests/win/with-sim.cmake).
 #
+# ORV_SIM_FIXED_PORT (optional) fixes the port; see below.
 # ORV_SIM_TIMEOUT (seconds, default 170) bounds COMMAND, so that the
 # simulator and Wine are shut down by their traps before ctest's own
 # time-out would kill the lot.
@@ -25,7 +26,11 @@ config=$1
 shift
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/orv-sim.XXXXXX")
-args=(--port 0 --port-file "$work/port" --log "$work/requests.log")
+# ORV_SIM_FIXED_PORT puts the simulator on that port instead of a free one:
+# the unchanged program reaches only the address built into it
+# (127.0.0.1:18080 in test builds). Tests that use it hold a ctest resource
+# lock, so only one of them runs at a time.
+args=(--port "${ORV_SIM_FIXED_PORT:-0}" --port-file "$work/port" --log "$work/requests.log")
 if [ "$config" != - ]; then args+=(--config "$config"); fi
 
 # A child of this script (not detached): if the whole tree is killed, the
