@@ -5,6 +5,7 @@
 #include "framework/app.h"
 #include "framework/handles.h"
 #include "framework/strings.h"
+#include "install/shell_folders.h"
 #include "install/version_compare.h"
 #include "res/resource.h"
 #include "zip/zip_extract.h"
@@ -21,8 +22,6 @@ using Microsoft::WRL::ComPtr;
 
 namespace {
 
-const wchar_t kUninstallKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
-const wchar_t kUninstallSubkey[] = L"zaroOrvalia";
 const wchar_t kProfileSection[] = L"zaroOrvalia";
 
 bool Exists(const std::wstring& path) {
@@ -32,22 +31,6 @@ bool Exists(const std::wstring& path) {
 void CreateFolderIfMissing(const std::wstring& path) {
     if (!Exists(path))
         ::CreateDirectoryW(path.c_str(), nullptr);
-}
-
-std::wstring AppDataFolder() {
-    wchar_t path[MAX_PATH] = {};
-    ::SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path);
-    return path;
-}
-
-std::wstring SpecialFolder(int csidl) {
-    PIDLIST_ABSOLUTE list = nullptr;
-    if (FAILED(::SHGetSpecialFolderLocation(nullptr, csidl, &list)) || !list)
-        return {};
-    wchar_t path[MAX_PATH] = {};
-    ::SHGetPathFromIDListW(list, path);
-    ::CoTaskMemFree(list);
-    return path;
 }
 
 std::wstring FileName(const std::wstring& path) {
