@@ -23,8 +23,9 @@ std::wstring ResFolderBeside(const std::wstring& firstStagePath) {
     const auto slash = firstStagePath.find_last_of(L'\\');
     if (slash == std::wstring::npos || slash == 0)
         return {};
-    const std::wstring res = firstStagePath.substr(0, slash) + L"\\res";
-    return IsAbsoluteWindowsPath(res) ? res : std::wstring();
+    // The folder itself must be absolute; "C:" alone stands for the root.
+    const std::wstring folder = firstStagePath.substr(0, slash);
+    return IsAbsoluteWindowsPath(folder + L"\\") ? folder + L"\\res" : std::wstring();
 }
 
 bool IsShellDeletable(const std::wstring& path) {

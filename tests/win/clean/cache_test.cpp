@@ -136,10 +136,10 @@ bool MakeHostSymlink(const std::wstring& link, const std::wstring& target) {
         startup.dwFlags = STARTF_USESTDHANDLES;
         startup.hStdInput = startup.hStdOutput = startup.hStdError = nul.get();
         fw::UniqueProcessInformation info;
+        // Wine hands back no process handle for a Unix program: wait for its work.
         if (::CreateProcessW(L"Z:\\bin\\ln", &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
                              info.put()))
-            ::WaitForSingleObject(info.process(), 10000);
-        made = FolderExists(link);
+            made = PumpUntil([&] { return FolderExists(link); }, 10000);
     }
     ::HeapFree(::GetProcessHeap(), 0, linkUnix);
     ::HeapFree(::GetProcessHeap(), 0, targetUnix);
