@@ -3,7 +3,8 @@
 
 #include <string>
 
-// The user's roaming AppData folder, without a trailing backslash.
+// The user's roaming AppData folder, without a trailing backslash; empty
+// when the system cannot say.
 std::wstring GetAppDataFolder();
 
 // AppData\zaro\orv\ with a trailing backslash; computed once per process.

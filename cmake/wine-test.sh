@@ -55,6 +55,9 @@ if [ -n "${ORV_WINE_LANG:-}" ]; then export LANG="$ORV_WINE_LANG"; unset LC_ALL;
 export WINEPREFIX="$prefix" WINEARCH=win32 WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${ORV_WINEDLLOVERRIDES:-"mscoree=;mshtml=;winemenubuilder.exe=d"}
 export ORV_WINEPREFIX="$prefix"
+# Wine's recycle bin is the XDG trash: keep it in the throwaway prefix too.
+export XDG_DATA_HOME="$prefix/xdg-data"
+mkdir -p "$XDG_DATA_HOME"
 
 # Each test gets an X display of its own, so tests that move the mouse, type
 # or read the screen cannot disturb each other when ctest runs them at once.

@@ -5,6 +5,7 @@
 #include "framework/app.h"
 #include "framework/handles.h"
 #include "framework/strings.h"
+#include "install/shell_folders.h"
 #include "install/version_compare.h"
 #include "res/resource.h"
 #include "zip/zip_extract.h"
@@ -21,8 +22,6 @@ using Microsoft::WRL::ComPtr;
 
 namespace {
 
-const wchar_t kUninstallKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
-const wchar_t kUninstallSubkey[] = L"zaroOrvalia";
 const wchar_t kProfileSection[] = L"zaroOrvalia";
 
 bool Exists(const std::wstring& path) {
@@ -32,15 +31,6 @@ bool Exists(const std::wstring& path) {
 void CreateFolderIfMissing(const std::wstring& path) {
     if (!Exists(path))
         ::CreateDirectoryW(path.c_str(), nullptr);
-}
-
-std::wstring SpecialFolder(int csidl) {
-    fw::UniqueCoTaskMem<ITEMIDLIST_ABSOLUTE> list;
-    if (FAILED(::SHGetSpecialFolderLocation(nullptr, csidl, list.put())) || !list)
-        return {};
-    wchar_t path[MAX_PATH] = {};
-    ::SHGetPathFromIDListW(list.get(), path);
-    return path;
 }
 
 std::wstring FileName(const std::wstring& path) {

@@ -1,1 +1,3 @@
-target_sources(orv_portable PRIVATE ${CMAKE_CURRENT_LIST_DIR}/version_compare.cpp)
+target_sources(orv_portable PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/version_compare.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/uninstall_paths.cpp)

@@ -80,17 +80,25 @@ TEST(Roles, DashDAloneIsTheLauncher) {
     ExpectLauncherWindow(L"-d");
 }
 
-TEST(Roles, UninstallStagesEndWithoutWindow) {
-    const std::wstring lines[] = {
-        Quoted() + L" -u",
-        L"-u " + kProgram + L" -u",
-        L"-u C:\\nowhere\\OrvaliaLauncher.exe",
+TEST(Roles, UninstallFirstStageAsksAndSecondEndsWithoutWindow) {
+    const struct {
+        std::wstring line;
+        bool asks;  // the first stage's question; closing it ends the process
+    } cases[] = {
+        {Quoted() + L" -u", true},
+        {L"-u " + kProgram + L" -u", true},  // the tail wins over the head
+        {L"-u C:\\nowhere\\OrvaliaLauncher.exe", false},
     };
-    for (const auto& line : lines) {
-        Process process = Process::Start(kProgram, line);
+    for (const auto& c : cases) {
+        Process process = Process::Start(kProgram, c.line);
         ASSERT_TRUE(process.Started());
+        if (c.asks) {
+            HWND box = WaitForTopLevelWindow(process.Id(), 20000);
+            EXPECT_NE(box, nullptr) << Narrow(c.line);
+            ::PostMessageW(box, WM_CLOSE, 0, 0);
+        }
         DWORD exitCode = 1;
-        EXPECT_TRUE(process.Wait(20000, &exitCode)) << Narrow(line);
+        EXPECT_TRUE(process.Wait(20000, &exitCode)) << Narrow(c.line);
         EXPECT_EQ(exitCode, 0u);
     }
 }
