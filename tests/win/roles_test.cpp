@@ -1,4 +1,5 @@
 // The shipped program started with the command lines of each role.
+#include "support/launcher_driver.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -20,43 +21,13 @@ std::wstring Quoted() {
 void ExpectLauncherWindow(const std::wstring& commandLine) {
     Process process = Process::Start(kProgram, commandLine);
     ASSERT_TRUE(process.Started());
-    ASSERT_NE(WaitForTopLevelWindow(process.Id(), 20000), nullptr) << Narrow(commandLine);
-    HWND login = nullptr;
-    for (int i = 0; i < 200 && !login; ++i) {
-        HWND w = ::FindWindowW(nullptr, L"Orvalia登录器");
-        DWORD pid = 0;
-        ::GetWindowThreadProcessId(w, &pid);
-        if (w && pid == process.Id())
-            login = w;
-        else
-            ::Sleep(50);
-    }
+    const HWND login = driver::WaitForLoginWindow(process.Id(), 20000);
     ASSERT_NE(login, nullptr) << Narrow(commandLine);
     wchar_t className[64] = {};
     ::GetClassNameW(login, className, 64);
     EXPECT_STREQ(className, L"#32770");
-    wchar_t title[64] = {};
-    ::GetWindowTextW(login, title, 64);
-    EXPECT_STREQ(title, L"Orvalia登录器");
     EXPECT_FALSE(::GetWindowLongPtrW(login, GWL_STYLE) & WS_CHILD);
-    ::PostMessageW(login, WM_SYSCOMMAND, SC_CLOSE, 0);
-    HWND box = nullptr;
-    for (int i = 0; i < 200 && !box; ++i) {
-        ::Sleep(50);
-        for (HWND w = ::GetTopWindow(nullptr); w; w = ::GetWindow(w, GW_HWNDNEXT)) {
-            DWORD pid = 0;
-            ::GetWindowThreadProcessId(w, &pid);
-            RECT r{};
-            ::GetWindowRect(w, &r);
-            if (pid == process.Id() && ::IsWindowVisible(w) && r.right - r.left == 253 && r.bottom - r.top == 106)
-                box = w;
-        }
-    }
-    ASSERT_NE(box, nullptr);
-    ::PostMessageW(box, WM_COMMAND, IDOK, 0);
-    DWORD exitCode = 1;
-    EXPECT_TRUE(process.Wait(20000, &exitCode));
-    EXPECT_EQ(exitCode, 0u);
+    EXPECT_TRUE(driver::QuitThroughPrompt(process.Id(), login)) << Narrow(commandLine);
 }
 
 TEST(Roles, LauncherFromShortcutCommandLine) {

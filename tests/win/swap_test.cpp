@@ -3,6 +3,7 @@
 #include "app/settings.h"
 #include "app/update_log.h"
 #include "framework/handles.h"
+#include "support/launcher_driver.h"
 #include "support/test_support.h"
 #include "support/update_log_reader.h"
 
@@ -16,19 +17,6 @@
 using namespace testing_support;
 
 namespace {
-
-// Waits for a launcher window of a process running the program, then closes
-// it and waits for that process to end.
-bool LauncherStartsAndCloses(const std::wstring& program) {
-    const HWND launcher = WaitForProgramWindow(program, 30000);
-    if (!launcher)
-        return false;
-    DWORD pid = 0;
-    ::GetWindowThreadProcessId(launcher, &pid);
-    fw::UniqueKernelHandle process(::OpenProcess(SYNCHRONIZE, FALSE, pid));
-    ::PostMessageW(launcher, WM_COMMAND, IDCANCEL, 0);
-    return process && ::WaitForSingleObject(process.get(), 20000) == WAIT_OBJECT_0;
-}
 
 class Swap : public ::testing::Test {
 protected:
@@ -70,7 +58,7 @@ protected:
         EXPECT_EQ(exitCode, 0u);
         EXPECT_TRUE(ReadFileBytes(target) == m_newBuild) << "target not replaced";
         EXPECT_EQ(updatelog::Texts(), SuccessLines()) << updatelog::Lines(updatelog::Texts());
-        EXPECT_TRUE(LauncherStartsAndCloses(target));
+        EXPECT_TRUE(driver::LauncherOfProgramLogsInAndQuits(target));
     }
 
     std::wstring m_download;
@@ -107,16 +95,17 @@ TEST_F(Swap, TargetThatStaysLockedFailsOverToTheLauncher) {
     const std::wstring target = MakeTarget(L"OrvaliaLauncher.exe");
     fw::UniqueFile holder(::CreateFileW(target.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
     ASSERT_TRUE(holder);
+    // The code the system gives for replacing a file someone holds.
+    ASSERT_FALSE(ReplaceFileWhole(m_download, target));
+    const DWORD inUse = ::GetLastError();
     Process swap = StartSwap(target);
     ASSERT_TRUE(swap.Started());
-    HWND launcher = WaitForTopLevelWindow(swap.Id(), 40000);
+    HWND launcher = driver::WaitForLoginWindow(swap.Id(), 40000);
     ASSERT_NE(launcher, nullptr);
-    const std::vector<std::wstring> expected = {L"Update failure.Error Code:32", updatelog::kSeparator};
+    const std::vector<std::wstring> expected = {L"Update failure.Error Code:" + std::to_wstring(inUse),
+                                                updatelog::kSeparator};
     EXPECT_EQ(updatelog::Texts(), expected) << updatelog::Lines(updatelog::Texts());
-    ::PostMessageW(launcher, WM_COMMAND, IDCANCEL, 0);
-    DWORD exitCode = 99;
-    EXPECT_TRUE(swap.Wait(20000, &exitCode));
-    EXPECT_EQ(exitCode, 0u);
+    EXPECT_TRUE(driver::QuitThroughPrompt(swap.Id(), launcher));
     holder.reset();
     EXPECT_TRUE(ReadFileBytes(target) == "the old build") << "target changed";
 }

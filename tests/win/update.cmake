@@ -3,7 +3,9 @@
 # simulator from with-sim.sh in front of the usual Wine wrapper.
 file(GLOB ORV_UPDATE_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/update/*_test.cpp)
 add_executable(orv_update_tests ${ORV_UPDATE_TESTS}
+  ${CMAKE_CURRENT_SOURCE_DIR}/support/launcher_driver.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/support/sim_client.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/support/skin_support.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/support/test_support.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/support/update_log_reader.cpp
   ${ORV_RC})

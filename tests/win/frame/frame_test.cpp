@@ -629,7 +629,9 @@ TEST(FrameClose, OkRemovesTheTrayIconEndsTheGameAndExitsWithZero) {
         ASSERT_NE(prompt, nullptr);
         frame.Answer(prompt, IDOK);
         DWORD code = 1;
-        ASSERT_TRUE(frame.Host().Wait(5000, &code))
+        // Hiding and destroying a window each cost Wine without a window
+        // manager up to two seconds.
+        ASSERT_TRUE(frame.Host().Wait(20000, &code))
             << "frame window " << ::IsWindow(frame.Frame()) << ::IsWindowVisible(frame.Frame()) << ", prompt "
             << ::IsWindow(prompt) << ::IsWindowVisible(prompt) << ", game ended "
             << (::WaitForSingleObject(frame.GameProcess(), 0) == WAIT_OBJECT_0);
@@ -671,10 +673,12 @@ TEST(FrameServer, OkHidesTheFrameEndsTheGameAndStartsAFreshLauncher) {
     const HWND prompt = frame.WaitForPrompt(3000);
     ASSERT_NE(prompt, nullptr);
     frame.Answer(prompt, IDOK);
-    EXPECT_TRUE(frame.WaitFor([&] { return !::IsWindow(frame.Frame()) || !::IsWindowVisible(frame.Frame()); }, 1000));
+    // Hidden before anything else happens; Wine without a window manager
+    // takes up to two seconds to report a hidden window.
+    EXPECT_TRUE(frame.WaitFor([&] { return !::IsWindow(frame.Frame()) || !::IsWindowVisible(frame.Frame()); }, 5000));
     EXPECT_EQ(::WaitForSingleObject(frame.GameProcess(), 3000), static_cast<DWORD>(WAIT_OBJECT_0));
     DWORD code = 1;
-    ASSERT_TRUE(frame.Host().Wait(5000, &code));
+    ASSERT_TRUE(frame.Host().Wait(20000, &code));
     EXPECT_EQ(code, 0u);
     // The fresh launcher: the shipped program in the launcher role.
     std::vector<DWORD> fresh;

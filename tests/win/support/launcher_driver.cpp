@@ -1,5 +1,6 @@
 #include "support/launcher_driver.h"
 
+#include "framework/handles.h"
 #include "support/skin_support.h"
 
 namespace driver {
@@ -99,14 +100,28 @@ void Answer(HWND box, int answer) {
     ::PostMessageW(box, WM_COMMAND, static_cast<WPARAM>(answer), 0);
 }
 
-bool QuitThroughPrompt(const testing_support::Process& process, HWND window, DWORD milliseconds) {
+bool QuitThroughPrompt(DWORD processId, HWND window, DWORD milliseconds) {
+    fw::UniqueKernelHandle process(::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
+    if (!process)
+        return false;
     ::PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
-    HWND box = WaitForQuestion(process.Id(), L"关闭提示", milliseconds);
+    HWND box = WaitForQuestion(processId, L"关闭提示", milliseconds);
     if (!box)
         return false;
     Answer(box, IDOK);
     DWORD exitCode = 99;
-    return process.Wait(milliseconds, &exitCode) && exitCode == 0;
+    return ::WaitForSingleObject(process.get(), milliseconds) == WAIT_OBJECT_0 &&
+           ::GetExitCodeProcess(process.get(), &exitCode) && exitCode == 0;
+}
+
+bool LauncherOfProgramLogsInAndQuits(const std::wstring& program, DWORD milliseconds) {
+    const HWND first = testing_support::WaitForProgramWindow(program, milliseconds);
+    if (!first)
+        return false;
+    DWORD processId = 0;
+    ::GetWindowThreadProcessId(first, &processId);
+    const HWND login = WaitForLoginWindow(processId, milliseconds);
+    return login && QuitThroughPrompt(processId, login, milliseconds);
 }
 
 void MoveTo(POINT screen) {

@@ -39,7 +39,10 @@ void Answer(HWND box, int answer);
 
 // Asks the window to close as Alt+F4 does and answers the quit prompt with
 // OK; true when the process then ended with exit code 0.
-bool QuitThroughPrompt(const testing_support::Process& process, HWND window, DWORD milliseconds = 20000);
+bool QuitThroughPrompt(DWORD processId, HWND window, DWORD milliseconds = 20000);
+// The launcher started from a program file: its login window shows, and its
+// quit prompt ends it with code 0.
+bool LauncherOfProgramLogsInAndQuits(const std::wstring& program, DWORD milliseconds = 30000);
 
 // Real input.
 void MoveTo(POINT screen);

@@ -5,6 +5,7 @@
 #include "app/update_log.h"
 #include "framework/handles.h"
 #include "support/sim_client.h"
+#include "support/launcher_driver.h"
 #include "support/test_support.h"
 #include "support/update_log_reader.h"
 
@@ -79,11 +80,9 @@ TEST(UpdateChain, NewerBuildReplacesTheProgramCopyAndStartsIt) {
     if (restarted) {
         DWORD pid = 0;
         ::GetWindowThreadProcessId(restarted, &pid);
-        fw::UniqueKernelHandle process(::OpenProcess(SYNCHRONIZE, FALSE, pid));
-        ::PostMessageW(restarted, WM_COMMAND, IDCANCEL, 0);
-        if (process) {
-            EXPECT_EQ(::WaitForSingleObject(process.get(), 20000), WAIT_OBJECT_0);
-        }
+        const HWND login = driver::WaitForLoginWindow(pid, 30000);
+        ASSERT_NE(login, nullptr) << "the restarted launcher shows no login";
+        EXPECT_TRUE(driver::QuitThroughPrompt(pid, login));
     }
 }
 
