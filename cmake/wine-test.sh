@@ -8,6 +8,7 @@
 # ORV_KEEP_PREFIX=1  keeps the copy for a look afterwards
 # ORV_SHARED_DISPLAY=1  runs on the caller's $DISPLAY instead of a private one
 # ORV_TEST_TIME_LIMIT  seconds before the test is stopped (default 160)
+# ORV_WINDOW_MANAGER  a window manager to run on the private display
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 build=${ORV_BUILD_DIR:-$(pwd)}
@@ -76,7 +77,18 @@ if [ "${ORV_SHARED_DISPLAY:-0}" != 1 ] && command -v Xvfb >/dev/null 2>&1; then
   rm -f "$display_file"
 fi
 
+# ORV_WINDOW_MANAGER=openbox runs that window manager on the private display,
+# as a player's desktop has one (maximising, fullscreen and hiding then
+# behave as on a real desktop; screenshots show what a player sees).
+wm_pid=
+if [ -n "${ORV_WINDOW_MANAGER:-}" ] && [ -n "$xvfb_pid" ] && command -v "$ORV_WINDOW_MANAGER" >/dev/null 2>&1; then
+  "$ORV_WINDOW_MANAGER" >/dev/null 2>&1 </dev/null &
+  wm_pid=$!
+  sleep 1
+fi
+
 cleanup() {
+  if [ -n "$wm_pid" ]; then kill "$wm_pid" 2>/dev/null; wait "$wm_pid" 2>/dev/null; fi
   wineserver -k >/dev/null 2>&1
   wineserver -w >/dev/null 2>&1
   if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; fi

@@ -8,7 +8,7 @@ have() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok ins
 
 pkgs=(cmake ninja-build g++ clang libclang-rt-14-dev googletest zlib1g-dev
       mingw-w64 g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
-      wine wine64 xvfb xauth xdotool x11-utils imagemagick
+      wine wine64 xvfb xauth xdotool x11-utils imagemagick openbox
       fonts-wine fonts-wqy-microhei python3 python3-pil
       libz-mingw-w64-dev zip unzip libarchive-tools curl binutils-mingw-w64-i686)
 for p in "${pkgs[@]}"; do have "$p" || need+=("$p"); done

@@ -31,6 +31,11 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/orv-sim.XXXXXX")
 # (127.0.0.1:18080 in test builds). Tests that use it hold a ctest resource
 # lock, so only one of them runs at a time.
 args=(--port "${ORV_SIM_FIXED_PORT:-0}" --port-file "$work/port" --log "$work/requests.log")
+if [ -n "${ORV_SIM_FIXED_PORT:-}" ]; then
+  # Other test runs on this machine may want the same port: wait our turn.
+  exec 8>"${TMPDIR:-/tmp}/orv-sim-port-$ORV_SIM_FIXED_PORT.lock"
+  flock 8
+fi
 if [ "$config" != - ]; then args+=(--config "$config"); fi
 
 # A child of this script (not detached): if the whole tree is killed, the

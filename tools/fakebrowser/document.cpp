@@ -624,6 +624,13 @@ bool Document::OnKeyDown(UINT vk) {
         Invalidate();
         return true;
     }
+    // Arrow keys step through a focused list's options, as in a browser.
+    if (m_focus && m_focus->tag == "select" && (vk == VK_DOWN || vk == VK_UP)) {
+        const int count = static_cast<int>(FindAll(*m_focus, "option").size());
+        if (count > 0) m_selected[m_focus] = (m_selected[m_focus] + (vk == VK_DOWN ? 1 : count - 1)) % count;
+        Invalidate();
+        return true;
+    }
     if (::GetKeyState(VK_CONTROL) >= 0 || !IsTextField(m_focus)) return false;
     std::wstring& value = m_values[m_focus];
     const bool password = InputType(m_focus) == "password";

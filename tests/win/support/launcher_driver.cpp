@@ -3,6 +3,8 @@
 #include "framework/handles.h"
 #include "support/skin_support.h"
 
+#include <tlhelp32.h>
+
 namespace driver {
 namespace {
 
@@ -122,6 +124,78 @@ bool LauncherOfProgramLogsInAndQuits(const std::wstring& program, DWORD millisec
     ::GetWindowThreadProcessId(first, &processId);
     const HWND login = WaitForLoginWindow(processId, milliseconds);
     return login && QuitThroughPrompt(processId, login, milliseconds);
+}
+
+HWND WaitForPopup(HWND login, DWORD milliseconds) {
+    DWORD processId = 0;
+    ::GetWindowThreadProcessId(login, &processId);
+    return WaitForWindow(
+        processId, [&](HWND window) { return ::GetWindow(window, GW_OWNER) == login; }, milliseconds);
+}
+
+namespace {
+
+struct DescendantSearch {
+    std::wstring className;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK MatchDescendant(HWND window, LPARAM param) {
+    auto* search = reinterpret_cast<DescendantSearch*>(param);
+    if (ClassOf(window) != search->className)
+        return TRUE;
+    search->found = window;
+    return FALSE;
+}
+
+struct ForeignChildSearch {
+    DWORD processId;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK MatchForeignChild(HWND window, LPARAM param) {
+    auto* search = reinterpret_cast<ForeignChildSearch*>(param);
+    DWORD owner = 0;
+    ::GetWindowThreadProcessId(window, &owner);
+    if (owner == search->processId || ::GetParent(window) == nullptr)
+        return TRUE;
+    search->found = window;
+    return FALSE;
+}
+
+}  // namespace
+
+HWND FindDescendant(HWND root, const std::wstring& className) {
+    DescendantSearch search{className};
+    ::EnumChildWindows(root, &MatchDescendant, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+HWND WaitForGameWindow(HWND frame, DWORD milliseconds) {
+    ForeignChildSearch search{0};
+    ::GetWindowThreadProcessId(frame, &search.processId);
+    testing_support::PumpUntil(
+        [&] {
+            search.found = nullptr;
+            ::EnumChildWindows(frame, &MatchForeignChild, reinterpret_cast<LPARAM>(&search));
+            return search.found != nullptr && ::GetParent(search.found) == frame;
+        },
+        milliseconds);
+    return search.found && ::GetParent(search.found) == frame ? search.found : nullptr;
+}
+
+std::vector<DWORD> ProcessesOf(const std::wstring& exeFileName) {
+    std::vector<DWORD> found;
+    fw::UniqueKernelHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    if (!snapshot)
+        return found;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = ::Process32FirstW(snapshot.get(), &entry); more; more = ::Process32NextW(snapshot.get(), &entry)) {
+        if (::lstrcmpiW(entry.szExeFile, exeFileName.c_str()) == 0)
+            found.push_back(entry.th32ProcessID);
+    }
+    return found;
 }
 
 void MoveTo(POINT screen) {

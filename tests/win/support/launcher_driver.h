@@ -44,6 +44,16 @@ bool QuitThroughPrompt(DWORD processId, HWND window, DWORD milliseconds = 20000)
 // quit prompt ends it with code 0.
 bool LauncherOfProgramLogsInAndQuits(const std::wstring& program, DWORD milliseconds = 30000);
 
+// The login popup: the visible window the login window owns.
+HWND WaitForPopup(HWND login, DWORD milliseconds);
+// The first window of the class among a window's descendants, or null.
+HWND FindDescendant(HWND root, const std::wstring& className);
+// The game window: a child of the frame that belongs to another process.
+HWND WaitForGameWindow(HWND frame, DWORD milliseconds);
+
+// Running processes whose executable has this file name (no folder).
+std::vector<DWORD> ProcessesOf(const std::wstring& exeFileName);
+
 // Real input.
 void MoveTo(POINT screen);
 void ClickAt(POINT screen, bool right = false, bool twice = false);

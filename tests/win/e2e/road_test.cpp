@@ -1,0 +1,284 @@
+// The whole program as a player meets it: the unchanged shipped executable in
+// a fresh prefix, against the platform simulator on the address built into
+// it, driven only from outside (real keys and clicks, window queries, the
+// simulator's log, the prefix's files and registry). Each step leaves a
+// screenshot under the build folder (or ORV_E2E_SHOTS).
+#include "app/settings.h"
+#include "support/launcher_driver.h"
+#include "support/sim_client.h"
+#include "support/skin_support.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+using namespace testing_support;
+
+namespace {
+
+const std::wstring kProgram = ORV_LAUNCHER_EXE;
+constexpr DWORD kLong = 30000;
+
+std::wstring FileNameOf(const std::wstring& path) {
+    const auto slash = path.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
+// Where the screenshots of a road go.
+std::wstring ShotsDir(const std::wstring& road) {
+    wchar_t value[MAX_PATH] = {};
+    if (::GetEnvironmentVariableW(L"ORV_E2E_SHOTS", value, MAX_PATH) > 0 && value[0])
+        return value;
+    return std::wstring(ORV_E2E_SHOTS_DIR) + L"\\" + road;
+}
+
+size_t CountTargets(const std::string& prefix) {
+    const auto targets = sim::Targets();
+    return static_cast<size_t>(std::count_if(targets.begin(), targets.end(), [&](const std::string& t) {
+        return t.compare(0, prefix.size(), prefix) == 0;
+    }));
+}
+
+// Light ink of the server name over the strip's dark middle.
+int InkPixels(HWND frame) {
+    RECT strip{0, 0, 400, 30};
+    ::MapWindowPoints(frame, nullptr, reinterpret_cast<POINT*>(&strip), 2);
+    const skin_support::Capture capture = skin_support::CaptureScreen(strip);
+    int ink = 0;
+    for (int y = 4; y < 26; ++y) {
+        for (int x = 208; x < 330; ++x) {
+            const skin_support::Rgb p = capture.At(x, y);
+            if (p.r > 200 && p.g > 185 && p.b > 140)
+                ++ink;
+        }
+    }
+    return ink;
+}
+
+std::string SimLog() {
+    std::string text = "simulator saw:";
+    for (const std::string& target : sim::Targets())
+        text += "\n  " + target;
+    return text + "\n(simulator at " + Narrow(sim::Base()) + ")";
+}
+
+bool SameRect(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+RECT WorkArea() {
+    RECT work{};
+    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    return work;
+}
+
+RECT ScreenRect() {
+    return RECT{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+}
+
+class Road : public ::testing::Test {
+protected:
+    void SetUp() override { ORV_REQUIRE_SIM(); }
+
+    void Shot(const std::wstring& road, const std::wstring& name) {
+        const std::wstring path = ShotsDir(road) + L"\\" + name + L".png";
+        EXPECT_TRUE(driver::Screenshot(path)) << Narrow(path);
+        std::printf("screenshot: %s\n", Narrow(path).c_str());
+    }
+
+    // The login page shown in the popup: the browser grew out of its zero size.
+    static HWND WaitForLoginPage(HWND login) {
+        const HWND popup = driver::WaitForPopup(login, kLong);
+        if (!popup)
+            return nullptr;
+        // The browser keeps zero size until its first document completes.
+        HWND page = nullptr;
+        const bool shown = PumpUntil(
+            [&] {
+                const HWND browser = driver::FindDescendant(popup, L"Shell Embedding");
+                page = driver::FindDescendant(popup, L"Internet Explorer_Server");
+                RECT r{};
+                return browser && page && ::GetWindowRect(browser, &r) && r.bottom - r.top > 100;
+            },
+            kLong);
+        return shown ? page : nullptr;
+    }
+
+    // Account, Tab, password, Enter, typed into the page; the select keeps
+    // its first server unless `nextServer` clicks it once more.
+    static void LogIn(HWND page, const std::wstring& account, bool nextServer = false) {
+        const RECT r = driver::WindowRect(page);
+        driver::ClickAt(POINT{r.right - 30, r.bottom - 30});  // into the page, on no field
+        PumpFor(300);
+        driver::PressKey(VK_TAB);
+        PumpFor(100);
+        driver::PressKey('A', {VK_CONTROL});
+        PumpFor(100);
+        driver::TypeText(account);
+        driver::PressKey(VK_TAB);
+        PumpFor(100);
+        driver::TypeText(L"secret");
+        if (nextServer) {
+            // The server list is the next field; Down picks its next entry.
+            driver::PressKey(VK_TAB);
+            PumpFor(100);
+            driver::PressKey(VK_DOWN);
+            PumpFor(100);
+            driver::PressKey(VK_TAB, {VK_SHIFT});  // back to the password box, where Enter submits
+            PumpFor(100);
+        }
+        driver::PressKey(VK_RETURN);
+    }
+};
+
+// First start: installation, login page, update check, a typed login on
+// S1区, the frame and its game, refresh, boss key, fullscreen, cache
+// clearing, and the close prompt.
+TEST_F(Road, FirstStartFromInstallationToClose) {
+    const std::wstring road = L"first-start";
+    Process launcher = Process::Start(kProgram, L"\"" + kProgram + L"\"");
+    ASSERT_TRUE(launcher.Started());
+
+    const HWND login = driver::WaitForLoginWindow(launcher.Id(), kLong);
+    ASSERT_NE(login, nullptr) << "no login window";
+    const HWND page = WaitForLoginPage(login);
+    ASSERT_NE(page, nullptr) << "the login page never showed";
+    PumpFor(500);
+    Shot(road, L"1-login");
+
+    // The first start installed the program.
+    const std::wstring data = GetDataFolder();
+    EXPECT_TRUE(FileExists(data + FileNameOf(kProgram))) << "no program copy";
+    EXPECT_TRUE(FileExists(data + L"res\\systemset.ini")) << "no default settings";
+    // One version check on the first completed page, no download.
+    EXPECT_EQ(CountTargets("/getClientVersion.php"), 1u) << SimLog();
+    EXPECT_EQ(CountTargets("/download/"), 0u);
+
+    LogIn(page, L"e2eplayer");
+    const HWND frame = driver::WaitForFrame(launcher.Id(), kLong);
+    ASSERT_NE(frame, nullptr) << "no frame after the login";
+    const HWND game = driver::WaitForGameWindow(frame, kLong);
+    ASSERT_NE(game, nullptr) << "no game window in the frame";
+    const std::string gameTarget = "/play_gamecode/orv?gid=hyorv&account=e2eplayer&svname=S1%E5%8C%BA";
+    ASSERT_TRUE(PumpUntil([&] { return CountTargets(gameTarget) == 1; }, kLong)) << "the game page was not loaded once";
+    EXPECT_TRUE(::IsZoomed(frame));
+    EXPECT_TRUE(SameRect(driver::WindowRect(frame), WorkArea()));
+    PumpFor(800);
+    EXPECT_GT(InkPixels(frame), 20) << "no server name in the strip";
+    Shot(road, L"2-frame");
+
+    // Refresh asks for the game address again.
+    driver::ClickAt(skin_support::CenterOf(::GetDlgItem(frame, 1021)));
+    EXPECT_TRUE(PumpUntil([&] { return CountTargets(gameTarget) == 2; }, 10000)) << "refresh did not reload";
+
+    // F10 hides frame and game, F10 brings both back maximised.
+    driver::PressKey(VK_F10);
+    EXPECT_TRUE(PumpUntil([&] { return !::IsWindowVisible(frame); }, 5000)) << "F10 did not hide";
+    EXPECT_FALSE(::IsWindowVisible(game));
+    driver::PressKey(VK_F10);
+    EXPECT_TRUE(PumpUntil([&] { return ::IsWindowVisible(frame) != FALSE; }, 5000)) << "F10 did not show";
+    EXPECT_TRUE(::IsZoomed(frame));
+
+    // F11 on the active frame covers the screen; F11 again gives it back.
+    driver::Focus(frame);
+    driver::PressKey(VK_F11);
+    EXPECT_TRUE(PumpUntil([&] { return SameRect(driver::WindowRect(frame), ScreenRect()); }, 5000))
+        << "F11 did not cover the screen";
+    PumpFor(500);
+    Shot(road, L"3-fullscreen");
+    driver::PressKey(VK_F11);
+    EXPECT_TRUE(PumpUntil([&] { return SameRect(driver::WindowRect(frame), WorkArea()); }, 5000))
+        << "F11 did not leave fullscreen";
+
+    // Clearing the cache covers the frame with the overlay until it is done.
+    driver::ClickAt(skin_support::CenterOf(::GetDlgItem(frame, 1030)));
+    HWND overlay = nullptr;
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            for (HWND w : driver::VisibleWindows(launcher.Id()))
+                if (w != frame && SameRect(driver::WindowRect(w), driver::WindowRect(frame)))
+                    overlay = w;
+            return overlay != nullptr;
+        },
+        5000))
+        << "no overlay over the frame";
+    Shot(road, L"4-overlay");
+    if (overlay)
+        EXPECT_TRUE(PumpUntil([&] { return !::IsWindowVisible(overlay); }, kLong)) << "the overlay stayed";
+
+    // Close: the prompt, then OK ends both processes with exit code 0.
+    driver::ClickAt(skin_support::CenterOf(::GetDlgItem(frame, 1001)));
+    const HWND prompt = driver::WaitForQuestion(launcher.Id(), L"关闭提示", 10000);
+    ASSERT_NE(prompt, nullptr) << "no close prompt";
+    PumpFor(300);
+    Shot(road, L"5-close-prompt");
+    driver::Answer(prompt, IDOK);
+    DWORD exitCode = 99;
+    ASSERT_TRUE(launcher.Wait(kLong, &exitCode)) << "the launcher did not end";
+    EXPECT_EQ(exitCode, 0u);
+    EXPECT_TRUE(PumpUntil([&] { return driver::ProcessesOf(FileNameOf(kProgram)).empty(); }, 10000))
+        << "a launcher or game process is left";
+}
+
+// Server re-selection: a new login on S2区 in a fresh launcher, whose strip
+// names the new server, with exactly one game process.
+TEST_F(Road, ServerReselectionLogsInAgainOnTheNewServer) {
+    const std::wstring road = L"server";
+    Process launcher = Process::Start(kProgram, L"\"" + kProgram + L"\"");
+    ASSERT_TRUE(launcher.Started());
+    HWND login = driver::WaitForLoginWindow(launcher.Id(), kLong);
+    ASSERT_NE(login, nullptr);
+    HWND page = WaitForLoginPage(login);
+    ASSERT_NE(page, nullptr);
+    LogIn(page, L"first");
+    HWND frame = driver::WaitForFrame(launcher.Id(), kLong);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(driver::WaitForGameWindow(frame, kLong), nullptr);
+
+    driver::ClickAt(skin_support::CenterOf(::GetDlgItem(frame, 1007)));
+    const HWND prompt = driver::WaitForQuestion(launcher.Id(), L"选服", 10000);
+    ASSERT_NE(prompt, nullptr) << "no server prompt";
+    Shot(road, L"1-server-prompt");
+    driver::Answer(prompt, IDOK);
+    ASSERT_TRUE(launcher.Wait(kLong)) << "the old launcher did not end";
+
+    // The fresh launcher: another process of the same program, at its login.
+    DWORD fresh = 0;
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            for (DWORD pid : driver::ProcessesOf(FileNameOf(kProgram)))
+                if (driver::WaitForLoginWindow(pid, 0))
+                    fresh = pid;
+            return fresh != 0;
+        },
+        kLong))
+        << "no fresh login";
+    login = driver::WaitForLoginWindow(fresh, kLong);
+    page = WaitForLoginPage(login);
+    ASSERT_NE(page, nullptr);
+    LogIn(page, L"second", true);
+    frame = driver::WaitForFrame(fresh, kLong);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(driver::WaitForGameWindow(frame, kLong), nullptr);
+    EXPECT_TRUE(PumpUntil(
+        [] { return CountTargets("/play_gamecode/orv?gid=hyorv&account=second&svname=S2%E5%8C%BA") == 1; }, kLong))
+        << "the new login did not choose S2区";
+    PumpFor(800);
+    EXPECT_GT(InkPixels(frame), 20) << "no server name in the strip";
+    Shot(road, L"2-new-server");
+    EXPECT_EQ(driver::ProcessesOf(FileNameOf(kProgram)).size(), 2u) << "one launcher and one game process";
+
+    driver::ClickAt(skin_support::CenterOf(::GetDlgItem(frame, 1001)));
+    const HWND close = driver::WaitForQuestion(fresh, L"关闭提示", 10000);
+    ASSERT_NE(close, nullptr);
+    driver::Answer(close, IDOK);
+    EXPECT_TRUE(PumpUntil([&] { return driver::ProcessesOf(FileNameOf(kProgram)).empty(); }, kLong));
+}
+
+}  // namespace
