@@ -4,6 +4,7 @@
 // simulator's log, the prefix's files and registry). Each step leaves a
 // screenshot under the build folder (or ORV_E2E_SHOTS).
 #include "app/settings.h"
+#include "framework/handles.h"
 #include "support/launcher_driver.h"
 #include "support/sim_client.h"
 #include "support/skin_support.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <shlobj.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -36,6 +38,32 @@ std::wstring ShotsDir(const std::wstring& road) {
     if (::GetEnvironmentVariableW(L"ORV_E2E_SHOTS", value, MAX_PATH) > 0 && value[0])
         return value;
     return std::wstring(ORV_E2E_SHOTS_DIR) + L"\\" + road;
+}
+
+std::wstring CacheFolder() {
+    wchar_t path[MAX_PATH] = {};
+    ::SHGetFolderPathW(nullptr, CSIDL_INTERNET_CACHE, nullptr, SHGFP_TYPE_CURRENT, path);
+    return path;
+}
+
+void FillCacheFolder(int files) {
+    const std::wstring folder = CacheFolder() + L"\\e2e";
+    MakeFolders(folder);
+    for (int i = 0; i < files; ++i)
+        WriteFileBytes(folder + L"\\page" + std::to_wstring(i) + L".htm", std::string(2048, 'x'));
+}
+
+size_t CacheFiles() {
+    size_t count = 0;
+    WIN32_FIND_DATAW entry;
+    fw::UniqueFind search(::FindFirstFileW((CacheFolder() + L"\\e2e\\*").c_str(), &entry));
+    if (!search)
+        return 0;
+    do {
+        if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            ++count;
+    } while (::FindNextFileW(search.get(), &entry));
+    return count;
 }
 
 size_t CountTargets(const std::string& prefix) {
@@ -196,7 +224,9 @@ TEST_F(Road, FirstStartFromInstallationToClose) {
     EXPECT_TRUE(PumpUntil([&] { return SameRect(driver::WindowRect(frame), WorkArea()); }, 5000))
         << "F11 did not leave fullscreen";
 
-    // Clearing the cache covers the frame with the overlay until it is done.
+    // Clearing the cache covers the frame with the overlay until it is done;
+    // a cache with some files in it keeps the worker busy long enough to see.
+    FillCacheFolder(1500);
     driver::ClickAt(skin_support::CenterOf(::GetDlgItem(frame, 1030)));
     HWND overlay = nullptr;
     EXPECT_TRUE(PumpUntil(
@@ -208,9 +238,11 @@ TEST_F(Road, FirstStartFromInstallationToClose) {
         },
         5000))
         << "no overlay over the frame";
+    PumpFor(300);
     Shot(road, L"4-overlay");
     if (overlay)
         EXPECT_TRUE(PumpUntil([&] { return !::IsWindowVisible(overlay); }, kLong)) << "the overlay stayed";
+    EXPECT_EQ(CacheFiles(), 0u) << "the cache folder was not emptied";
 
     // Close: the prompt, then OK ends both processes with exit code 0.
     driver::ClickAt(skin_support::CenterOf(::GetDlgItem(frame, 1001)));
