@@ -38,6 +38,19 @@ target_compile_definitions(orv_login_shipped_tests PRIVATE
 set_target_properties(orv_login_shipped_tests PROPERTIES CROSSCOMPILING_EMULATOR
   "${CMAKE_CURRENT_SOURCE_DIR}/with-sim.sh;-;${CMAKE_BINARY_DIR}/wine-run")
 gtest_discover_tests(orv_login_shipped_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+  TEST_FILTER "-*Benchmark*"  # tools/benchmarks.sh
   PROPERTIES LABELS windows TIMEOUT 180
   ENVIRONMENT ORV_SIM_FIXED_PORT=18080
   RESOURCE_LOCK orv_sim_port_18080)
+
+# The login benchmark's minimal program (tools/benchmarks.sh).
+add_executable(orv_login_baseline WIN32 ${CMAKE_CURRENT_SOURCE_DIR}/login/shipped/login_baseline.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/login/shipped/login_baseline.rc)
+target_include_directories(orv_login_baseline PRIVATE ${CMAKE_SOURCE_DIR}/res)
+target_link_libraries(orv_login_baseline PRIVATE gdiplus shlwapi gdi32 user32 ole32)
+target_link_options(orv_login_baseline PRIVATE ${ORV_STATIC_LINK} -municode)
+set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/login/shipped/login_baseline.rc PROPERTIES
+  OBJECT_DEPENDS ${CMAKE_SOURCE_DIR}/res/skin/png_319.png)
+add_dependencies(orv_login_shipped_tests orv_login_baseline)
+target_compile_definitions(orv_login_shipped_tests PRIVATE
+  ORV_LOGIN_BASELINE_EXE=L"Z:$<TARGET_FILE:orv_login_baseline>")

@@ -232,7 +232,7 @@ TEST_F(ShippedLogin, FirstStartInstallsAndShowsThePictureOverTheDesktop) {
     EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE,
                         L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\zaroOrvalia", L"UninstallString",
                         KEY_WOW64_64KEY),
-              copy + L" -u");
+              L"\"" + copy + L"\" -u");
 
     // Geometry.
     const RECT login = driver::WindowRect(m_launcher.login);
@@ -414,11 +414,25 @@ TEST_F(ShippedLogin, DraggingMovesBothAndMinimisingHidesBoth) {
     EXPECT_EQ(before.top - 40, after.top);
     EXPECT_TRUE(PumpUntil([&] { return m_launcher.PopupKeepsItsOffset(); }, 3000));
 
+    PumpFor(300);
+    const RECT closeButton = driver::WindowRect(::GetDlgItem(m_launcher.popup, IDC_LOGIN_CLOSE));
+    const auto closeFace = picture_pixels::LoadPng(323);
+    auto closeFaceShown = [&] {
+        return picture_pixels::OpaqueShareShown(skin_support::CaptureScreen(closeButton), 0, 0, closeFace,
+                                                closeButton.right - closeButton.left,
+                                                closeButton.bottom - closeButton.top) > 0.9;
+    };
+    ASSERT_TRUE(closeFaceShown());
     driver::ClickAt(skin_support::CenterOf(::GetDlgItem(m_launcher.popup, IDC_LOGIN_MINIMIZE)));
-    EXPECT_TRUE(PumpUntil([&] { return ::IsIconic(m_launcher.login) && !::IsWindowVisible(m_launcher.popup); }, 5000));
+    // Without a window manager Wine keeps the owned popup's visible flag, so
+    // the popup is looked for on screen, as a player would.
+    EXPECT_TRUE(PumpUntil([&] { return ::IsIconic(m_launcher.login) && !closeFaceShown(); }, 5000))
+        << "login iconic " << ::IsIconic(m_launcher.login);
+    Shot(RECT{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)}, L"shipped_minimised.png");
     ::ShowWindow(m_launcher.login, SW_RESTORE);
     EXPECT_TRUE(PumpUntil([&] { return m_launcher.BothShown(); }, 5000));
     EXPECT_TRUE(PumpUntil([&] { return m_launcher.PopupKeepsItsOffset(); }, 3000));
+    EXPECT_TRUE(PumpUntil(closeFaceShown, 5000));
     Shot(driver::WindowRect(m_launcher.login), L"shipped_login_restored.png");
 }
 
