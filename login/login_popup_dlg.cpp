@@ -153,7 +153,10 @@ LRESULT CLoginPopupDlg::OnSysCommand(UINT command, LPARAM lParam) {
 }
 
 LRESULT CLoginPopupDlg::OnCtlColor(UINT message, HDC dc, HWND window) {
-    const LRESULT result = Default(message, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(window));
+    // Through the framework, not straight to the dialog procedure: the image
+    // buttons compose their faces when their colour request is reflected.
+    const LRESULT result =
+        fw::Dialog::WindowProc(message, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(window));
     if (window == m_hWnd && m_bkBrush)
         return reinterpret_cast<LRESULT>(m_bkBrush.get());
     return result;

@@ -53,9 +53,12 @@
 #define ID_TRAY_EXIT            32777
 #define ID_ACCEL_REFRESH        32778
 
-// Version of this build, also used by the version resource.
+// Version of this build, also used by the version resource. A test build
+// of a newer client defines both before including the script.
+#ifndef ORV_VERSION_BINARY
 #define ORV_VERSION_BINARY      1,0,1,0
 #define ORV_VERSION_TEXT        "1.0.1.0"
+#endif
 
 // Skinned controls: message box and overlay
 #define IDC_MSGBOX_CLOSE                1001

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# benchmarks.sh: builds what is needed and runs the three benchmarks, each
+# benchmarks.sh: builds what is needed and runs the benchmarks, each
 # printing its own figures and ratio. Benchmarks, not tests: the numbers depend
 # on the machine and on what else it is doing.
 #   ZIP extraction against a bare zlib inflate loop (native, no sanitizers)
 #   update download against curl (loopback, under Wine)
 #   game process start to WM_GAMEWND_READY against a minimal child program
+#   installed launcher start to its login picture against a minimal program
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -22,3 +23,11 @@ tools/bench-update-download.sh build/win32
 echo "== game window start"
 cd build/win32
 ./wine-run tests/win/orv_win_tests.exe --gtest_filter='GameWindowBenchmark.*' | grep -E "ratio|OK|FAILED"
+
+echo "== login picture on screen"
+cd "$root"
+cmake --build --preset win32 --target orv_login_shipped_tests
+cd build/win32
+# The unchanged program reaches the simulator only on its built-in port.
+ORV_SIM_FIXED_PORT=18080 "$root/tests/win/with-sim.sh" - ./wine-run tests/win/orv_login_shipped_tests.exe \
+  --gtest_filter='ShippedLoginBenchmark.*' | grep -E "ratio|OK|FAILED"

@@ -3,6 +3,7 @@
 # (with-sim.sh in front of the Wine wrapper, as for the update tests).
 file(GLOB ORV_LOGIN_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/login/*_test.cpp)
 add_executable(orv_login_tests ${ORV_LOGIN_TESTS}
+  ${CMAKE_CURRENT_SOURCE_DIR}/support/picture_pixels.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/support/sim_client.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/support/skin_support.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/support/test_support.cpp

@@ -4,6 +4,8 @@
 #include "login/lander_login.h"
 #include "login/login_popup_dlg.h"
 #include "login/login_servers.h"
+#include "res/resource.h"
+#include "support/picture_pixels.h"
 #include "support/sim_client.h"
 #include "support/skin_support.h"
 #include "support/test_support.h"
@@ -117,7 +119,7 @@ TEST_F(SimLoginWindow, KeystrokesOnThePageLogInAndTheLoginEndsWithTheGameAddress
     const DWORD uiThread = ::GetCurrentThreadId();
     std::atomic<bool> driverDone{false};
     struct Seen {
-        RECT login{}, popup{}, pageBefore{}, pageAfter{};
+        RECT login{}, popup{}, pageBefore{}, pageAfter{}, minimize{}, close{};
         LONG_PTR loginExStyle = 0, popupExStyle = 0;
         bool popupFound = false, pageShown = false;
         skin_support::Capture shot;
@@ -148,6 +150,8 @@ TEST_F(SimLoginWindow, KeystrokesOnThePageLogInAndTheLoginEndsWithTheGameAddress
             const RECT around{seen.login.left - 4, seen.login.top, seen.login.left, seen.login.top + 4};
             seen.outside = skin_support::CaptureScreen(around).At(0, 0);
             seen.corner = seen.shot.At(1, 1);
+            ::GetWindowRect(::GetDlgItem(popup, IDC_LOGIN_MINIMIZE), &seen.minimize);
+            ::GetWindowRect(::GetDlgItem(popup, IDC_LOGIN_CLOSE), &seen.close);
             const RECT onScreen = skin_support::ScreenRectOf(page);
             // Into the page (not on a field), then Tab to the account box.
             skin_support::ClickAt(onScreen.right - 40, onScreen.bottom - 40);
@@ -199,6 +203,22 @@ TEST_F(SimLoginWindow, KeystrokesOnThePageLogInAndTheLoginEndsWithTheGameAddress
     EXPECT_TRUE(skin_support::Near(seen.corner, seen.outside, 3));
     ASSERT_TRUE(seen.pageShown);
     EXPECT_TRUE(::EqualRect(&content, &seen.pageAfter));
+    // Both image buttons show their normal face over the popup's background.
+    const struct {
+        const char* name;
+        const RECT& at;
+        UINT face;
+    } buttons[] = {{"minimise", seen.minimize, 320}, {"close", seen.close, 323}};
+    for (const auto& button : buttons) {
+        SCOPED_TRACE(button.name);
+        const auto face = picture_pixels::LoadPng(button.face);
+        ASSERT_FALSE(face.Empty());
+        EXPECT_GT(picture_pixels::OpaqueShareShown(seen.shot, button.at.left - seen.login.left,
+                                                   button.at.top - seen.login.top, face,
+                                                   button.at.right - button.at.left,
+                                                   button.at.bottom - button.at.top),
+                  0.9);
+    }
 
     // Ctrl+A, C, V, V doubled the typed account; Space and Escape left no
     // trace; Enter submitted the form.

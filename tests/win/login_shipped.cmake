@@ -1,0 +1,56 @@
+# The unchanged program started as a player starts it, against a simulator on
+# the address built into it (127.0.0.1:18080): one such test at a time, under
+# a lock other end-to-end tests on that port share.
+file(GLOB ORV_LOGIN_SHIPPED_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/login/shipped/*_test.cpp)
+add_executable(orv_login_shipped_tests ${ORV_LOGIN_SHIPPED_TESTS}
+  ${CMAKE_CURRENT_SOURCE_DIR}/support/launcher_driver.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/support/picture_pixels.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/support/sim_client.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/support/skin_support.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/support/test_support.cpp
+  ${ORV_RC})
+target_link_libraries(orv_login_shipped_tests PRIVATE orv_win GTest::gtest_main ws2_32)
+target_link_options(orv_login_shipped_tests PRIVATE ${ORV_STATIC_LINK})
+target_include_directories(orv_login_shipped_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}
+  ${CMAKE_SOURCE_DIR}/res ${CMAKE_BINARY_DIR}/generated)
+set_source_files_properties(${ORV_RC} TARGET_DIRECTORY orv_login_shipped_tests PROPERTIES
+  OBJECT_DEPENDS "${ORV_RC_DEPS};${CMAKE_BINARY_DIR}/generated/build_config.h;${CMAKE_BINARY_DIR}/generated/launcher.manifest;${ORV_RC_EXTRA_DEPS}")
+
+# The same program with a newer FileVersion: what the update road downloads.
+set(ORV_NEXT_RC ${CMAKE_CURRENT_SOURCE_DIR}/login/shipped/next_version.rc)
+add_executable(orv_launcher_next WIN32 ${ORV_NEXT_RC})
+target_link_libraries(orv_launcher_next PRIVATE orv_launcher_entry orv_win)
+target_link_options(orv_launcher_next PRIVATE ${ORV_STATIC_LINK} -municode)
+target_include_directories(orv_launcher_next PRIVATE ${CMAKE_SOURCE_DIR}/res ${CMAKE_BINARY_DIR}/generated)
+set_source_files_properties(${ORV_NEXT_RC} PROPERTIES
+  OBJECT_DEPENDS "${ORV_RC};${ORV_RC_DEPS};${CMAKE_BINARY_DIR}/generated/build_config.h;${CMAKE_BINARY_DIR}/generated/launcher.manifest;${ORV_RC_EXTRA_DEPS}")
+add_dependencies(orv_launcher_next orv_defaults_zip)
+
+add_dependencies(orv_login_shipped_tests OrvaliaLauncher orv_launcher_next orv_defaults_zip)
+if(TARGET OrvBrowserEngine)
+  add_dependencies(orv_login_shipped_tests OrvBrowserEngine)
+endif()
+target_compile_definitions(orv_login_shipped_tests PRIVATE
+  ORV_LAUNCHER_EXE=L"Z:$<TARGET_FILE:OrvaliaLauncher>"
+  ORV_LAUNCHER_NEXT_EXE=L"Z:$<TARGET_FILE:orv_launcher_next>"
+  ORV_LAUNCHER_NEXT_EXE_UNIX="$<TARGET_FILE:orv_launcher_next>"
+  ORV_LOGIN_SHOTS_DIR=L"Z:${CMAKE_BINARY_DIR}/test-output/login")
+set_target_properties(orv_login_shipped_tests PROPERTIES CROSSCOMPILING_EMULATOR
+  "${CMAKE_CURRENT_SOURCE_DIR}/with-sim.sh;-;${CMAKE_BINARY_DIR}/wine-run")
+gtest_discover_tests(orv_login_shipped_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+  TEST_FILTER "-*Benchmark*"  # tools/benchmarks.sh
+  PROPERTIES LABELS windows TIMEOUT 180
+  ENVIRONMENT ORV_SIM_FIXED_PORT=18080
+  RESOURCE_LOCK orv_sim_port_18080)
+
+# The login benchmark's minimal program (tools/benchmarks.sh).
+add_executable(orv_login_baseline WIN32 ${CMAKE_CURRENT_SOURCE_DIR}/login/shipped/login_baseline.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/login/shipped/login_baseline.rc)
+target_include_directories(orv_login_baseline PRIVATE ${CMAKE_SOURCE_DIR}/res)
+target_link_libraries(orv_login_baseline PRIVATE gdiplus shlwapi gdi32 user32 ole32)
+target_link_options(orv_login_baseline PRIVATE ${ORV_STATIC_LINK} -municode)
+set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/login/shipped/login_baseline.rc PROPERTIES
+  OBJECT_DEPENDS ${CMAKE_SOURCE_DIR}/res/skin/png_319.png)
+add_dependencies(orv_login_shipped_tests orv_login_baseline)
+target_compile_definitions(orv_login_shipped_tests PRIVATE
+  ORV_LOGIN_BASELINE_EXE=L"Z:$<TARGET_FILE:orv_login_baseline>")
