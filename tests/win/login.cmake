@@ -13,7 +13,7 @@ target_link_options(orv_login_tests PRIVATE ${ORV_STATIC_LINK})
 target_include_directories(orv_login_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}
   ${CMAKE_SOURCE_DIR}/res ${CMAKE_BINARY_DIR}/generated)
 add_dependencies(orv_login_tests OrvaliaLauncher orv_defaults_zip)
-if(TARGET OrvBrowserEngine)
+if(TARGET OrvBrowserEngine OR EXISTS ${CMAKE_SOURCE_DIR}/tools/fakebrowser/CMakeLists.txt)
   add_dependencies(orv_login_tests OrvBrowserEngine)
 endif()
 set_source_files_properties(${ORV_RC} TARGET_DIRECTORY orv_login_tests PROPERTIES

@@ -27,7 +27,7 @@ set_source_files_properties(${ORV_NEXT_RC} PROPERTIES
 add_dependencies(orv_launcher_next orv_defaults_zip)
 
 add_dependencies(orv_login_shipped_tests OrvaliaLauncher orv_launcher_next orv_defaults_zip)
-if(TARGET OrvBrowserEngine)
+if(TARGET OrvBrowserEngine OR EXISTS ${CMAKE_SOURCE_DIR}/tools/fakebrowser/CMakeLists.txt)
   add_dependencies(orv_login_shipped_tests OrvBrowserEngine)
 endif()
 target_compile_definitions(orv_login_shipped_tests PRIVATE
