@@ -14,6 +14,8 @@
 
 #include <windows.h>
 #include <shlobj.h>
+#include <shobjidl.h>
+#include <wrl/client.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -311,6 +313,71 @@ TEST_F(Road, ServerReselectionLogsInAgainOnTheNewServer) {
     ASSERT_NE(close, nullptr);
     driver::Answer(close, IDOK);
     EXPECT_TRUE(PumpUntil([&] { return driver::ProcessesOf(FileNameOf(kProgram)).empty(); }, kLong));
+}
+
+// Uninstall as a player does it, from the start menu's uninstall shortcut,
+// after a first start installed the program; a new start installs it again.
+TEST_F(Road, UninstallFromTheStartMenuRemovesTheInstallationAndAStartInstallsAgain) {
+    const std::wstring road = L"uninstall";
+    ::CoInitialize(nullptr);
+    const std::wstring data = GetDataFolder();
+    const std::wstring copy = data + FileNameOf(kProgram);
+    wchar_t programs[MAX_PATH] = {}, desktop[MAX_PATH] = {};
+    ::SHGetFolderPathW(nullptr, CSIDL_PROGRAMS, nullptr, SHGFP_TYPE_CURRENT, programs);
+    ::SHGetFolderPathW(nullptr, CSIDL_DESKTOPDIRECTORY, nullptr, SHGFP_TYPE_CURRENT, desktop);
+    const std::wstring group = std::wstring(programs) + L"\\zaro\\Orvalia";
+    const std::wstring uninstallLink = group + L"\\\u5378\u8f7d-zaroOrvalia.lnk";
+    const std::vector<std::wstring> installed = {
+        copy, data + L"res\\systemset.ini", group + L"\\Orvalia.lnk", uninstallLink,
+        std::wstring(desktop) + L"\\zaro\u300aOrvalia\u300b.lnk"};
+    const wchar_t entry[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\zaroOrvalia";
+    auto entryPresent = [&] {
+        HKEY key = nullptr;
+        const bool present =
+            ::RegOpenKeyExW(HKEY_LOCAL_MACHINE, entry, 0, KEY_READ | KEY_WOW64_64KEY, &key) == ERROR_SUCCESS;
+        if (key)
+            ::RegCloseKey(key);
+        return present;
+    };
+    auto startAndQuit = [&](const char* when) {
+        SCOPED_TRACE(when);
+        Process launcher = Process::Start(kProgram, L"\"" + kProgram + L"\"");
+        ASSERT_TRUE(launcher.Started());
+        const HWND login = driver::WaitForLoginWindow(launcher.Id(), kLong);
+        ASSERT_NE(login, nullptr);
+        for (const auto& file : installed)
+            EXPECT_TRUE(PumpUntil([&] { return FileExists(file); }, 10000)) << Narrow(file);
+        EXPECT_TRUE(entryPresent());
+        EXPECT_TRUE(driver::QuitThroughPrompt(launcher.Id(), login));
+    };
+    ASSERT_NO_FATAL_FAILURE(startAndQuit("first start"));
+
+    // The shortcut's own target and arguments, started as the shell starts them.
+    Microsoft::WRL::ComPtr<IShellLinkW> link;
+    Microsoft::WRL::ComPtr<IPersistFile> file;
+    ASSERT_TRUE(SUCCEEDED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&link))));
+    ASSERT_TRUE(SUCCEEDED(link.As(&file)) && SUCCEEDED(file->Load(uninstallLink.c_str(), STGM_READ)));
+    wchar_t target[MAX_PATH] = {}, arguments[MAX_PATH] = {};
+    link->GetPath(target, MAX_PATH, nullptr, SLGP_RAWPATH);
+    link->GetArguments(arguments, MAX_PATH);
+    Process first = Process::Start(target, L"\"" + std::wstring(target) + L"\" " + arguments);
+    ASSERT_TRUE(first.Started());
+    const HWND question = driver::WaitForQuestion(first.Id(), L"\u5378\u8f7d", kLong);
+    ASSERT_NE(question, nullptr) << "no uninstall question";
+    PumpFor(300);
+    Shot(road, L"1-question");
+    driver::ClickAt(skin_support::CenterOf(::GetDlgItem(question, IDOK)));
+    ASSERT_TRUE(first.Wait(kLong)) << "the first stage did not end";
+    // The second stage runs from the temporary copy and ends by itself.
+    EXPECT_TRUE(PumpUntil([] { return driver::ProcessesOf(L"q5vrtmpu.exe").empty(); }, kLong));
+    for (const auto& gone : installed)
+        EXPECT_FALSE(FileExists(gone)) << Narrow(gone);
+    EXPECT_FALSE(FolderExists(data + L"res"));
+    EXPECT_FALSE(FolderExists(group));
+    EXPECT_FALSE(entryPresent());
+
+    ASSERT_NO_FATAL_FAILURE(startAndQuit("start after the uninstall"));
+    ::CoUninitialize();
 }
 
 }  // namespace

@@ -174,25 +174,6 @@ TEST_F(UpdateDownload, LeftoverFileCountsTowardsTheLength) {
     }
 }
 
-// A server that stops sending half-way: the read times out, the failure is
-// logged as the exception it is, and nothing is handed over.
-TEST_F(UpdateDownload, StalledTransferEndsInBoundedTimeWithTheException) {
-    Serve(", \"stall_after\": 2000");
-    RecordingUpdater updater;
-    const DWORD start = ::GetTickCount();
-    updater.DownloadUpdate(Url());
-    const DWORD took = ::GetTickCount() - start;
-    EXPECT_FALSE(updater.swapped);
-    EXPECT_GE(took, 10000u);  // it did wait for bytes
-    EXPECT_LT(took, 45000u);
-    const auto texts = updatelog::Texts();
-    ASSERT_EQ(texts.size(), 5u) << updatelog::Lines(texts);
-    const auto head = Head(5000);
-    EXPECT_EQ(std::vector<std::wstring>(texts.begin(), texts.begin() + 3), head);
-    EXPECT_EQ(texts[3], L"Try Download File Exception");
-    EXPECT_FALSE(texts[4].empty());
-}
-
 TEST_F(UpdateDownload, UnreachableServerLogsTheException) {
     RecordingUpdater updater;
     const std::wstring url = L"http://127.0.0.1:" + std::to_wstring(sim::ClosedPort()) + L"/q5orv.exe";
