@@ -143,6 +143,7 @@ protected:
     // Account, Tab, password, Enter, typed into the page; the select keeps
     // its first server unless `nextServer` clicks it once more.
     static void LogIn(HWND page, const std::wstring& account, bool nextServer = false) {
+        PumpFor(500);  // the page drawn and ready for input, as a player waits to see it
         const RECT r = driver::WindowRect(page);
         driver::ClickAt(POINT{r.right - 30, r.bottom - 30});  // into the page, on no field
         PumpFor(300);
@@ -298,7 +299,9 @@ TEST_F(Road, ServerReselectionLogsInAgainOnTheNewServer) {
     ASSERT_NE(page, nullptr);
     LogIn(page, L"second", true);
     frame = driver::WaitForFrame(fresh, kLong);
-    ASSERT_NE(frame, nullptr);
+    if (!frame)
+        Shot(road, L"x-no-frame");
+    ASSERT_NE(frame, nullptr) << SimLog();
     ASSERT_NE(driver::WaitForGameWindow(frame, kLong), nullptr);
     EXPECT_TRUE(PumpUntil(
         [] { return CountTargets("/play_gamecode/orv?gid=hyorv&account=second&svname=S2%E5%8C%BA") == 1; }, kLong))
