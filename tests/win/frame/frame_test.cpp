@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <future>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -107,7 +109,8 @@ TEST(Frame, RestoreAndMaximiseButtonsSwapTheStates) {
     ASSERT_TRUE(frame.WaitFor([&] { return !::IsZoomed(frame.Frame()); }));
     ExpectButtonsLaidOut(frame, 1000, false);
     frame.ClickButton(IDC_BTN_MAXIMIZE);
-    ASSERT_TRUE(frame.WaitFor([&] { return IsMaximisedOnWorkArea(frame.Frame()); }));
+    ASSERT_TRUE(frame.WaitFor([&] { return IsMaximisedOnWorkArea(frame.Frame()); }))
+        << Describe(WindowRect(frame.Frame()));
     ExpectGameCovers(frame, false);
 }
 
@@ -151,24 +154,55 @@ TEST(Frame, RestoredFromTheTaskbarAfterMinimiseIsFittedAgain) {
     ExpectGameCovers(frame, false);
 }
 
-// A window of the taskbar's class where the system's taskbar would be.
+// A window of the taskbar's class where the system's taskbar would be. Like
+// the real one it answers messages on a thread of its own: the frame's tray
+// icon is sent to the window of this class (WM_COPYDATA) while the frame
+// starts, when the test's thread waits for the frame without pumping.
 class StandInTaskbar {
 public:
-    explicit StandInTaskbar(const RECT& r) {
+    explicit StandInTaskbar(const RECT& r) : m_rect(r) {
+        std::promise<HWND> created;
+        std::future<HWND> window = created.get_future();
+        m_thread = std::thread([this, &created] { Run(created); });
+        m_hwnd = window.get();
+    }
+    ~StandInTaskbar() {
+        if (m_hwnd)
+            ::PostMessageW(m_hwnd, WM_CLOSE, 0, 0);
+        m_thread.join();
+    }
+    HWND get() const { return m_hwnd; }
+
+private:
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message == WM_DESTROY)
+            ::PostQuitMessage(0);
+        return ::DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+
+    void Run(std::promise<HWND>& created) {
         WNDCLASSW cls{};
-        cls.lpfnWndProc = ::DefWindowProcW;
+        cls.lpfnWndProc = &Proc;
         cls.hInstance = ::GetModuleHandleW(nullptr);
         cls.lpszClassName = L"Shell_TrayWnd";
         cls.hbrBackground = static_cast<HBRUSH>(::GetStockObject(GRAY_BRUSH));
         ::RegisterClassW(&cls);
-        m_hwnd = ::CreateWindowExW(WS_EX_TOOLWINDOW, L"Shell_TrayWnd", L"", WS_POPUP | WS_VISIBLE, r.left, r.top,
-                                   r.right - r.left, r.bottom - r.top, nullptr, nullptr, cls.hInstance, nullptr);
+        const HWND hwnd = ::CreateWindowExW(WS_EX_TOOLWINDOW, L"Shell_TrayWnd", L"", WS_POPUP | WS_VISIBLE,
+                                            m_rect.left, m_rect.top, m_rect.right - m_rect.left,
+                                            m_rect.bottom - m_rect.top, nullptr, nullptr, cls.hInstance, nullptr);
+        created.set_value(hwnd);
+        if (!hwnd)
+            return;
+        MSG msg;
+        while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+        }
     }
-    ~StandInTaskbar() { ::DestroyWindow(m_hwnd); }
-    HWND get() const { return m_hwnd; }
 
-private:
-    HWND m_hwnd;
+    RECT m_rect;
+    HWND m_hwnd = nullptr;
+    std::thread m_thread;
 };
 
 TEST(Frame, MaximisedFrameSitsBesideTheTaskbar) {
