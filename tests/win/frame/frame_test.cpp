@@ -61,6 +61,13 @@ void ExpectGameCovers(const FrameSession& frame, bool wholeClient) {
     EXPECT_TRUE(SameRect(got, client)) << "game at " << Describe(got) << ", client " << Describe(client);
 }
 
+// The whole screen, kept under test-output/frame for a look.
+void SaveShot(const wchar_t* name) {
+    testing_support::MakeFolders(ORV_FRAME_SHOTS_DIR);
+    skin_support::SavePng(skin_support::CaptureScreen(frame_test::ScreenRect()),
+                          std::wstring(ORV_FRAME_SHOTS_DIR) + L"\\" + name);
+}
+
 bool IsMaximisedOnWorkArea(HWND frame) {
     return ::IsZoomed(frame) && SameRect(WindowRect(frame), frame_test::WorkArea());
 }
@@ -108,6 +115,8 @@ TEST(Frame, RestoreAndMaximiseButtonsSwapTheStates) {
     frame.ClickButton(IDC_BTN_RESTORE);
     ASSERT_TRUE(frame.WaitFor([&] { return !::IsZoomed(frame.Frame()); }));
     ExpectButtonsLaidOut(frame, 1000, false);
+    PumpFor(300);
+    SaveShot(L"restored.png");
     frame.ClickButton(IDC_BTN_MAXIMIZE);
     ASSERT_TRUE(frame.WaitFor([&] { return IsMaximisedOnWorkArea(frame.Frame()); }))
         << Describe(WindowRect(frame.Frame()));
@@ -270,9 +279,7 @@ TEST(Frame, StripShowsTheServerNameFromTheGameUrl) {
         const RECT window = WindowRect(frame.Frame());
         const auto strip = skin_support::CaptureScreen(
             RECT{window.left, window.top, window.right, window.top + kStrip});
-        testing_support::MakeFolders(ORV_FRAME_SHOTS_DIR);
-        skin_support::SavePng(skin_support::CaptureScreen(frame_test::ScreenRect()),
-                              std::wstring(ORV_FRAME_SHOTS_DIR) + L"\\" + c.shot);
+        SaveShot(c.shot);
         // "[ S1区 ]" starts 5 pixels after the 203-pixel left picture.
         const int ink = InkPixels(strip, 203, 203 + 90);
         if (c.ink)
@@ -433,9 +440,7 @@ TEST_F(FrameHotkeys, FullScreenKeyTogglesTheActiveFrame) {
     ASSERT_TRUE(frame.WaitFor([&] { return SameRect(WindowRect(frame.Frame()), frame_test::ScreenRect()); }));
     PumpFor(300);
     ExpectFullScreen(frame);
-    testing_support::MakeFolders(ORV_FRAME_SHOTS_DIR);
-    skin_support::SavePng(skin_support::CaptureScreen(frame_test::ScreenRect()),
-                          std::wstring(ORV_FRAME_SHOTS_DIR) + L"\\fullscreen.png");
+    SaveShot(L"fullscreen.png");
 
     frame_test::PressChord({VK_F11});
     ASSERT_TRUE(frame.WaitFor([&] { return IsMaximisedOnWorkArea(frame.Frame()); }));
@@ -606,6 +611,18 @@ TEST(FrameTray, ClearCacheCoversTheFrameUntilTheWorkerIsDone) {
     PumpFor(1500);
     EXPECT_EQ(frame.WaitForPrompt(0), nullptr);
     EXPECT_TRUE(IsMaximisedOnWorkArea(frame.Frame()));
+    // The strip's buttons are drawn again once the cover is gone, not left black.
+    const RECT window = WindowRect(frame.Frame());
+    const auto strip = skin_support::CaptureScreen(RECT{window.left, window.top, window.right, window.top + kStrip});
+    SaveShot(L"after-clear-cache.png");
+    for (const auto& spec : frame_layout::kButtons) {
+        if (!frame.ButtonShown(spec.id))
+            continue;
+        SCOPED_TRACE("button " + std::to_string(spec.id));
+        const RECT r = RectInClientOf(frame.Button(spec.id), frame.Frame());
+        const double perPixel = strip.Brightness(r) / ((r.right - r.left) * (r.bottom - r.top));
+        EXPECT_GT(perPixel, 40.0) << Describe(r);
+    }
 }
 
 // ---- Quitting
