@@ -9,7 +9,12 @@ target_link_options(orv_frame_host PRIVATE ${ORV_STATIC_LINK} -municode)
 target_include_directories(orv_frame_host PRIVATE ${CMAKE_SOURCE_DIR}/res ${CMAKE_BINARY_DIR}/generated)
 add_dependencies(orv_frame_host orv_defaults_zip)
 
+# The idle benchmark's baseline: one window in its message loop.
+add_executable(orv_frame_idle_baseline WIN32 ${CMAKE_CURRENT_LIST_DIR}/frame/idle_baseline.cpp)
+target_link_options(orv_frame_idle_baseline PRIVATE ${ORV_STATIC_LINK} -municode)
+
 add_executable(orv_frame_tests ${CMAKE_CURRENT_LIST_DIR}/frame/frame_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/frame/idle_benchmark.cpp
   ${CMAKE_CURRENT_LIST_DIR}/frame/frame_session.cpp
   ${CMAKE_CURRENT_LIST_DIR}/support/sim_client.cpp
   ${CMAKE_CURRENT_LIST_DIR}/support/test_support.cpp
@@ -19,15 +24,17 @@ target_link_libraries(orv_frame_tests PRIVATE orv_win GTest::gtest_main ws2_32)
 target_link_options(orv_frame_tests PRIVATE ${ORV_STATIC_LINK})
 target_include_directories(orv_frame_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}
   ${CMAKE_SOURCE_DIR}/res ${CMAKE_BINARY_DIR}/generated)
-add_dependencies(orv_frame_tests OrvaliaLauncher orv_frame_host)
+add_dependencies(orv_frame_tests OrvaliaLauncher orv_frame_host orv_frame_idle_baseline)
 if(TARGET OrvBrowserEngine OR EXISTS ${CMAKE_SOURCE_DIR}/tools/fakebrowser/CMakeLists.txt)
   add_dependencies(orv_frame_tests OrvBrowserEngine)
 endif()
 target_compile_definitions(orv_frame_tests PRIVATE
   ORV_LAUNCHER_EXE=L"Z:$<TARGET_FILE:OrvaliaLauncher>"
   ORV_FRAME_HOST_EXE=L"Z:$<TARGET_FILE:orv_frame_host>"
+  ORV_IDLE_BASELINE_EXE=L"Z:$<TARGET_FILE:orv_frame_idle_baseline>"
   ORV_FRAME_SHOTS_DIR=L"Z:${CMAKE_BINARY_DIR}/test-output/frame")
 set_target_properties(orv_frame_tests PROPERTIES CROSSCOMPILING_EMULATOR
   "${CMAKE_CURRENT_LIST_DIR}/with-sim.sh;-;${CMAKE_BINARY_DIR}/wine-run")
 gtest_discover_tests(orv_frame_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+  TEST_FILTER "-*Benchmark*"  # benchmarks: tools/benchmarks.sh
   PROPERTIES LABELS windows TIMEOUT 180)

@@ -115,6 +115,17 @@ FrameSession::~FrameSession() {
 
 namespace {
 
+// Xvfb runs no window manager, but Wine treats an activated top-level window
+// as managed and leaves the size of a maximised one to that manager: the X
+// window keeps its old 1000 x 700 and Wine copies that size back onto the
+// maximised frame. Unmanaged, the frame gets the sizes it sets, as on Windows
+// or under a window manager. Read by the host's display driver at its start.
+void LetTheHostSizeItsOwnWindows() {
+    static const wchar_t kNo[] = L"N";
+    ::RegSetKeyValueW(HKEY_CURRENT_USER, L"Software\\Wine\\AppDefaults\\orv_frame_host.exe\\X11 Driver",
+                      L"Managed", REG_SZ, kNo, sizeof(kNo));
+}
+
 std::wstring FileName(const std::wstring& path) {
     const auto slash = path.find_last_of(L"\\/");
     return slash == std::wstring::npos ? path : path.substr(slash + 1);
@@ -129,6 +140,7 @@ std::vector<DWORD> FrameSession::ProcessesStartedSince() const {
 }
 
 bool FrameSession::Start(const FrameOptions& options) {
+    LetTheHostSizeItsOwnWindows();
     m_launchersBefore = ProcessesNamed(FileName(ORV_LAUNCHER_EXE), {});
     std::wstring line = L"\"" ORV_FRAME_HOST_EXE L"\"";
     if (!options.workArea.empty())
@@ -180,8 +192,12 @@ void FrameSession::ClickButton(UINT id) const {
 }
 
 void FrameSession::DoubleClickStrip() const {
+    // With a player's pause between the clicks: in the restored state the
+    // first press starts the system's move loop, which would swallow a
+    // second click queued right behind it.
     const POINT p = StripPoint();
     skin_support::ClickAt(p.x, p.y);
+    testing_support::PumpFor(60);
     skin_support::ClickAt(p.x, p.y);
     testing_support::PumpFor(300);
 }

@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <future>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -57,6 +59,13 @@ void ExpectGameCovers(const FrameSession& frame, bool wholeClient) {
         client.top += kStrip;
     const RECT got = RectInClientOf(frame.Game(), frame.Frame());
     EXPECT_TRUE(SameRect(got, client)) << "game at " << Describe(got) << ", client " << Describe(client);
+}
+
+// The whole screen, kept under test-output/frame for a look.
+void SaveShot(const wchar_t* name) {
+    testing_support::MakeFolders(ORV_FRAME_SHOTS_DIR);
+    skin_support::SavePng(skin_support::CaptureScreen(frame_test::ScreenRect()),
+                          std::wstring(ORV_FRAME_SHOTS_DIR) + L"\\" + name);
 }
 
 bool IsMaximisedOnWorkArea(HWND frame) {
@@ -106,8 +115,11 @@ TEST(Frame, RestoreAndMaximiseButtonsSwapTheStates) {
     frame.ClickButton(IDC_BTN_RESTORE);
     ASSERT_TRUE(frame.WaitFor([&] { return !::IsZoomed(frame.Frame()); }));
     ExpectButtonsLaidOut(frame, 1000, false);
+    PumpFor(300);
+    SaveShot(L"restored.png");
     frame.ClickButton(IDC_BTN_MAXIMIZE);
-    ASSERT_TRUE(frame.WaitFor([&] { return IsMaximisedOnWorkArea(frame.Frame()); }));
+    ASSERT_TRUE(frame.WaitFor([&] { return IsMaximisedOnWorkArea(frame.Frame()); }))
+        << Describe(WindowRect(frame.Frame()));
     ExpectGameCovers(frame, false);
 }
 
@@ -151,24 +163,55 @@ TEST(Frame, RestoredFromTheTaskbarAfterMinimiseIsFittedAgain) {
     ExpectGameCovers(frame, false);
 }
 
-// A window of the taskbar's class where the system's taskbar would be.
+// A window of the taskbar's class where the system's taskbar would be. Like
+// the real one it answers messages on a thread of its own: the frame's tray
+// icon is sent to the window of this class (WM_COPYDATA) while the frame
+// starts, when the test's thread waits for the frame without pumping.
 class StandInTaskbar {
 public:
-    explicit StandInTaskbar(const RECT& r) {
+    explicit StandInTaskbar(const RECT& r) : m_rect(r) {
+        std::promise<HWND> created;
+        std::future<HWND> window = created.get_future();
+        m_thread = std::thread([this, &created] { Run(created); });
+        m_hwnd = window.get();
+    }
+    ~StandInTaskbar() {
+        if (m_hwnd)
+            ::PostMessageW(m_hwnd, WM_CLOSE, 0, 0);
+        m_thread.join();
+    }
+    HWND get() const { return m_hwnd; }
+
+private:
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message == WM_DESTROY)
+            ::PostQuitMessage(0);
+        return ::DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+
+    void Run(std::promise<HWND>& created) {
         WNDCLASSW cls{};
-        cls.lpfnWndProc = ::DefWindowProcW;
+        cls.lpfnWndProc = &Proc;
         cls.hInstance = ::GetModuleHandleW(nullptr);
         cls.lpszClassName = L"Shell_TrayWnd";
         cls.hbrBackground = static_cast<HBRUSH>(::GetStockObject(GRAY_BRUSH));
         ::RegisterClassW(&cls);
-        m_hwnd = ::CreateWindowExW(WS_EX_TOOLWINDOW, L"Shell_TrayWnd", L"", WS_POPUP | WS_VISIBLE, r.left, r.top,
-                                   r.right - r.left, r.bottom - r.top, nullptr, nullptr, cls.hInstance, nullptr);
+        const HWND hwnd = ::CreateWindowExW(WS_EX_TOOLWINDOW, L"Shell_TrayWnd", L"", WS_POPUP | WS_VISIBLE,
+                                            m_rect.left, m_rect.top, m_rect.right - m_rect.left,
+                                            m_rect.bottom - m_rect.top, nullptr, nullptr, cls.hInstance, nullptr);
+        created.set_value(hwnd);
+        if (!hwnd)
+            return;
+        MSG msg;
+        while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+        }
     }
-    ~StandInTaskbar() { ::DestroyWindow(m_hwnd); }
-    HWND get() const { return m_hwnd; }
 
-private:
-    HWND m_hwnd;
+    RECT m_rect;
+    HWND m_hwnd = nullptr;
+    std::thread m_thread;
 };
 
 TEST(Frame, MaximisedFrameSitsBesideTheTaskbar) {
@@ -236,9 +279,7 @@ TEST(Frame, StripShowsTheServerNameFromTheGameUrl) {
         const RECT window = WindowRect(frame.Frame());
         const auto strip = skin_support::CaptureScreen(
             RECT{window.left, window.top, window.right, window.top + kStrip});
-        testing_support::MakeFolders(ORV_FRAME_SHOTS_DIR);
-        skin_support::SavePng(skin_support::CaptureScreen(frame_test::ScreenRect()),
-                              std::wstring(ORV_FRAME_SHOTS_DIR) + L"\\" + c.shot);
+        SaveShot(c.shot);
         // "[ S1区 ]" starts 5 pixels after the 203-pixel left picture.
         const int ink = InkPixels(strip, 203, 203 + 90);
         if (c.ink)
@@ -399,9 +440,7 @@ TEST_F(FrameHotkeys, FullScreenKeyTogglesTheActiveFrame) {
     ASSERT_TRUE(frame.WaitFor([&] { return SameRect(WindowRect(frame.Frame()), frame_test::ScreenRect()); }));
     PumpFor(300);
     ExpectFullScreen(frame);
-    testing_support::MakeFolders(ORV_FRAME_SHOTS_DIR);
-    skin_support::SavePng(skin_support::CaptureScreen(frame_test::ScreenRect()),
-                          std::wstring(ORV_FRAME_SHOTS_DIR) + L"\\fullscreen.png");
+    SaveShot(L"fullscreen.png");
 
     frame_test::PressChord({VK_F11});
     ASSERT_TRUE(frame.WaitFor([&] { return IsMaximisedOnWorkArea(frame.Frame()); }));
@@ -572,6 +611,18 @@ TEST(FrameTray, ClearCacheCoversTheFrameUntilTheWorkerIsDone) {
     PumpFor(1500);
     EXPECT_EQ(frame.WaitForPrompt(0), nullptr);
     EXPECT_TRUE(IsMaximisedOnWorkArea(frame.Frame()));
+    // The strip's buttons are drawn again once the cover is gone, not left black.
+    const RECT window = WindowRect(frame.Frame());
+    const auto strip = skin_support::CaptureScreen(RECT{window.left, window.top, window.right, window.top + kStrip});
+    SaveShot(L"after-clear-cache.png");
+    for (const auto& spec : frame_layout::kButtons) {
+        if (!frame.ButtonShown(spec.id))
+            continue;
+        SCOPED_TRACE("button " + std::to_string(spec.id));
+        const RECT r = RectInClientOf(frame.Button(spec.id), frame.Frame());
+        const double perPixel = strip.Brightness(r) / ((r.right - r.left) * (r.bottom - r.top));
+        EXPECT_GT(perPixel, 40.0) << Describe(r);
+    }
 }
 
 // ---- Quitting
