@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <shlobj.h>
+
 #include <algorithm>
 #include <future>
 #include <string>
@@ -623,6 +625,39 @@ TEST(FrameTray, ClearCacheCoversTheFrameUntilTheWorkerIsDone) {
         const double perPixel = strip.Brightness(r) / ((r.right - r.left) * (r.bottom - r.top));
         EXPECT_GT(perPixel, 40.0) << Describe(r);
     }
+}
+
+// Files in the browser cache keep the worker busy for a while.
+void FillCacheFolder(int files) {
+    wchar_t cache[MAX_PATH] = {};
+    ::SHGetFolderPathW(nullptr, CSIDL_INTERNET_CACHE, nullptr, SHGFP_TYPE_CURRENT, cache);
+    const std::wstring folder = std::wstring(cache) + L"\\busy";
+    testing_support::MakeFolders(folder);
+    for (int i = 0; i < files; ++i)
+        testing_support::WriteFileBytes(folder + L"\\f" + std::to_wstring(i) + L".htm", std::string(1024, 'x'));
+}
+
+// From the click to the worker's end the overlay lies exactly over the
+// frame while the frame still answers; two clearings at once both end and
+// the overlay goes away.
+TEST(FrameTray, OverlayCoversTheFrameWhileClearingsRunAndTheFrameAnswers) {
+    FrameSession frame;
+    START_FRAME(frame);
+    FillCacheFolder(3000);
+    frame.ClickButton(IDC_BTN_CLEARCACHE);
+    HWND overlay = nullptr;
+    ASSERT_TRUE(frame.WaitFor([&] { return (overlay = frame.WaitForPrompt(0)) != nullptr; }, 3000));
+    EXPECT_TRUE(SameRect(WindowRect(overlay), WindowRect(frame.Frame())))
+        << Describe(WindowRect(overlay)) << " over " << Describe(WindowRect(frame.Frame()));
+    // A second clearing from the tray while the first runs.
+    PickTrayEntry(frame, 1);
+    DWORD_PTR answer = 0;
+    EXPECT_NE(::SendMessageTimeoutW(frame.Frame(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 1000, &answer), 0)
+        << "the frame does not answer while the cache is cleared";
+    EXPECT_TRUE(frame.WaitFor([&] { return !::IsWindowVisible(overlay); }, 60000)) << "the overlay stayed";
+    DWORD code = 0;
+    EXPECT_FALSE(frame.Host().Wait(0, &code));
+    EXPECT_TRUE(IsMaximisedOnWorkArea(frame.Frame()));
 }
 
 // ---- Quitting
