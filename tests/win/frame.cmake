@@ -36,5 +36,12 @@ target_compile_definitions(orv_frame_tests PRIVATE
 set_target_properties(orv_frame_tests PROPERTIES CROSSCOMPILING_EMULATOR
   "${CMAKE_CURRENT_LIST_DIR}/with-sim.sh;-;${CMAKE_BINARY_DIR}/wine-run")
 gtest_discover_tests(orv_frame_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-  TEST_FILTER "-*Benchmark*"  # benchmarks: tools/benchmarks.sh
+  TEST_FILTER "-*Benchmark*:FrameServer.*"  # benchmarks: tools/benchmarks.sh
   PROPERTIES LABELS windows TIMEOUT 180)
+# Tests that start the program in its launcher role: it asks the address
+# built into it (127.0.0.1:18080), where a test of the unchanged program may
+# have its simulator, so they share that tests' lock and never add requests
+# to its log.
+gtest_discover_tests(orv_frame_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+  TEST_FILTER "FrameServer.*"
+  PROPERTIES LABELS windows TIMEOUT 180 RESOURCE_LOCK orv_sim_port_18080)

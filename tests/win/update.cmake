@@ -32,7 +32,15 @@ target_compile_definitions(orv_update_tests PRIVATE
 set_target_properties(orv_update_tests PROPERTIES CROSSCOMPILING_EMULATOR
   "${CMAKE_CURRENT_SOURCE_DIR}/with-sim.sh;-;${CMAKE_BINARY_DIR}/wine-run")
 gtest_discover_tests(orv_update_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+  TEST_FILTER "-UpdateChain.*"
   PROPERTIES LABELS windows TIMEOUT 180)
+# Tests that start the program in its launcher role: it asks the address
+# built into it (127.0.0.1:18080), where a test of the unchanged program may
+# have its simulator, so they share that tests' lock and never add requests
+# to its log.
+gtest_discover_tests(orv_update_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+  TEST_FILTER "UpdateChain.*"
+  PROPERTIES LABELS windows TIMEOUT 180 RESOURCE_LOCK orv_sim_port_18080)
 
 # The download benchmark's Windows side (tools/bench-update-download.sh).
 add_executable(orv_update_bench ${CMAKE_CURRENT_SOURCE_DIR}/update/update_bench.cpp)
