@@ -1,22 +1,8 @@
 # End-to-end roads of the unchanged shipped program. It reaches only the
 # address built into it (127.0.0.1:18080 in test builds), so every road gets
 # a simulator on that port and holds a lock: one road runs at a time.
-add_executable(orv_e2e_tests ${CMAKE_CURRENT_LIST_DIR}/e2e/road_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/support/launcher_driver.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/support/sim_client.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/support/skin_support.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/support/test_support.cpp
-  ${ORV_RC})
-target_link_libraries(orv_e2e_tests PRIVATE orv_win GTest::gtest_main ws2_32)
-target_link_options(orv_e2e_tests PRIVATE ${ORV_STATIC_LINK})
-target_include_directories(orv_e2e_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}
-  ${CMAKE_SOURCE_DIR}/res ${CMAKE_BINARY_DIR}/generated)
-add_dependencies(orv_e2e_tests OrvaliaLauncher orv_defaults_zip)
-if(TARGET OrvBrowserEngine OR EXISTS ${CMAKE_SOURCE_DIR}/tools/fakebrowser/CMakeLists.txt)
-  add_dependencies(orv_e2e_tests OrvBrowserEngine)
-endif()
-set_source_files_properties(${ORV_RC} TARGET_DIRECTORY orv_e2e_tests PROPERTIES
-  OBJECT_DEPENDS "${ORV_RC_DEPS};${CMAKE_BINARY_DIR}/generated/build_config.h;${CMAKE_BINARY_DIR}/generated/launcher.manifest;${ORV_RC_EXTRA_DEPS}")
+orv_add_win_test_program(orv_e2e_tests SOURCES ${CMAKE_CURRENT_LIST_DIR}/e2e/road_test.cpp
+  SUPPORT launcher_driver sim_client skin_support test_support)
 target_compile_definitions(orv_e2e_tests PRIVATE
   ORV_LAUNCHER_EXE=L"Z:$<TARGET_FILE:OrvaliaLauncher>"
   ORV_E2E_SHOTS_DIR=L"Z:${CMAKE_BINARY_DIR}/test-output/e2e")

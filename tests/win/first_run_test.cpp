@@ -27,45 +27,6 @@ std::wstring Special(int csidl) {
     return path;
 }
 
-struct LinkInfo {
-    bool read = false;
-    std::wstring target, arguments, icon;
-    int iconIndex = -1;
-    int show = 0;
-};
-
-LinkInfo ReadLink(const std::wstring& path) {
-    LinkInfo info;
-    ComPtr<IShellLinkW> link;
-    ComPtr<IPersistFile> file;
-    if (FAILED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&link))) ||
-        FAILED(link.As(&file)) || FAILED(file->Load(path.c_str(), STGM_READ)))
-        return info;
-    wchar_t text[MAX_PATH] = {};
-    link->GetPath(text, MAX_PATH, nullptr, SLGP_RAWPATH);
-    info.target = text;
-    link->GetArguments(text, MAX_PATH);
-    info.arguments = text;
-    text[0] = 0;
-    link->GetIconLocation(text, MAX_PATH, &info.iconIndex);
-    info.icon = text;
-    link->GetShowCmd(&info.show);
-    info.read = true;
-    return info;
-}
-
-std::wstring RegString(HKEY root, const std::wstring& key, const wchar_t* name, REGSAM extra = 0) {
-    fw::UniqueHKey handle;
-    if (::RegOpenKeyExW(root, key.c_str(), 0, KEY_READ | extra, handle.put()) != ERROR_SUCCESS)
-        return L"<no key>";
-    wchar_t value[1024] = {};
-    DWORD size = sizeof(value), type = 0;
-    if (::RegQueryValueExW(handle.get(), name, nullptr, &type, reinterpret_cast<BYTE*>(value), &size) !=
-        ERROR_SUCCESS)
-        return L"<no value>";
-    return value;
-}
-
 const wchar_t kEntryKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\zaroOrvalia";
 
 class FirstRun : public ::testing::Test {

@@ -13,21 +13,11 @@ add_dependencies(orv_frame_host orv_defaults_zip)
 add_executable(orv_frame_idle_baseline WIN32 ${CMAKE_CURRENT_LIST_DIR}/frame/idle_baseline.cpp)
 target_link_options(orv_frame_idle_baseline PRIVATE ${ORV_STATIC_LINK} -municode)
 
-add_executable(orv_frame_tests ${CMAKE_CURRENT_LIST_DIR}/frame/frame_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/frame/idle_benchmark.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/frame/frame_session.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/support/sim_client.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/support/test_support.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/support/skin_support.cpp
-  ${ORV_RC})
-target_link_libraries(orv_frame_tests PRIVATE orv_win GTest::gtest_main ws2_32)
-target_link_options(orv_frame_tests PRIVATE ${ORV_STATIC_LINK})
-target_include_directories(orv_frame_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}
-  ${CMAKE_SOURCE_DIR}/res ${CMAKE_BINARY_DIR}/generated)
-add_dependencies(orv_frame_tests OrvaliaLauncher orv_frame_host orv_frame_idle_baseline)
-if(TARGET OrvBrowserEngine OR EXISTS ${CMAKE_SOURCE_DIR}/tools/fakebrowser/CMakeLists.txt)
-  add_dependencies(orv_frame_tests OrvBrowserEngine)
-endif()
+orv_add_win_test_program(orv_frame_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/frame/frame_test.cpp ${CMAKE_CURRENT_LIST_DIR}/frame/idle_benchmark.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/frame/frame_session.cpp
+  SUPPORT sim_client test_support skin_support)
+add_dependencies(orv_frame_tests orv_frame_host orv_frame_idle_baseline)
 target_compile_definitions(orv_frame_tests PRIVATE
   ORV_LAUNCHER_EXE=L"Z:$<TARGET_FILE:OrvaliaLauncher>"
   ORV_FRAME_HOST_EXE=L"Z:$<TARGET_FILE:orv_frame_host>"

@@ -2,19 +2,8 @@
 # the address built into it (127.0.0.1:18080): one such test at a time, under
 # a lock other end-to-end tests on that port share.
 file(GLOB ORV_LOGIN_SHIPPED_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/login/shipped/*_test.cpp)
-add_executable(orv_login_shipped_tests ${ORV_LOGIN_SHIPPED_TESTS}
-  ${CMAKE_CURRENT_SOURCE_DIR}/support/launcher_driver.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/support/picture_pixels.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/support/sim_client.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/support/skin_support.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/support/test_support.cpp
-  ${ORV_RC})
-target_link_libraries(orv_login_shipped_tests PRIVATE orv_win GTest::gtest_main ws2_32)
-target_link_options(orv_login_shipped_tests PRIVATE ${ORV_STATIC_LINK})
-target_include_directories(orv_login_shipped_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}
-  ${CMAKE_SOURCE_DIR}/res ${CMAKE_BINARY_DIR}/generated)
-set_source_files_properties(${ORV_RC} TARGET_DIRECTORY orv_login_shipped_tests PROPERTIES
-  OBJECT_DEPENDS "${ORV_RC_DEPS};${CMAKE_BINARY_DIR}/generated/build_config.h;${CMAKE_BINARY_DIR}/generated/launcher.manifest;${ORV_RC_EXTRA_DEPS}")
+orv_add_win_test_program(orv_login_shipped_tests SOURCES ${ORV_LOGIN_SHIPPED_TESTS}
+  SUPPORT launcher_driver picture_pixels sim_client skin_support test_support)
 
 # The same program with a newer FileVersion: what the update road downloads.
 set(ORV_NEXT_RC ${CMAKE_CURRENT_SOURCE_DIR}/login/shipped/next_version.rc)
@@ -26,10 +15,7 @@ set_source_files_properties(${ORV_NEXT_RC} PROPERTIES
   OBJECT_DEPENDS "${ORV_RC};${ORV_RC_DEPS};${CMAKE_BINARY_DIR}/generated/build_config.h;${CMAKE_BINARY_DIR}/generated/launcher.manifest;${ORV_RC_EXTRA_DEPS}")
 add_dependencies(orv_launcher_next orv_defaults_zip)
 
-add_dependencies(orv_login_shipped_tests OrvaliaLauncher orv_launcher_next orv_defaults_zip)
-if(TARGET OrvBrowserEngine OR EXISTS ${CMAKE_SOURCE_DIR}/tools/fakebrowser/CMakeLists.txt)
-  add_dependencies(orv_login_shipped_tests OrvBrowserEngine)
-endif()
+add_dependencies(orv_login_shipped_tests orv_launcher_next)
 target_compile_definitions(orv_login_shipped_tests PRIVATE
   ORV_LAUNCHER_EXE=L"Z:$<TARGET_FILE:OrvaliaLauncher>"
   ORV_LAUNCHER_NEXT_EXE=L"Z:$<TARGET_FILE:orv_launcher_next>"

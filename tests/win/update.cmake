@@ -2,18 +2,8 @@
 # program of their own whose every run (test listing included) gets a fresh
 # simulator from with-sim.sh in front of the usual Wine wrapper.
 file(GLOB ORV_UPDATE_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/update/*_test.cpp)
-add_executable(orv_update_tests ${ORV_UPDATE_TESTS}
-  ${CMAKE_CURRENT_SOURCE_DIR}/support/launcher_driver.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/support/sim_client.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/support/skin_support.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/support/test_support.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/support/update_log_reader.cpp
-  ${ORV_RC})
-target_link_libraries(orv_update_tests PRIVATE orv_win GTest::gtest_main ws2_32)
-target_link_options(orv_update_tests PRIVATE ${ORV_STATIC_LINK})
-target_include_directories(orv_update_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}
-  ${CMAKE_SOURCE_DIR}/res ${CMAKE_BINARY_DIR}/generated)
-add_dependencies(orv_update_tests OrvaliaLauncher)
+orv_add_win_test_program(orv_update_tests SOURCES ${ORV_UPDATE_TESTS}
+  SUPPORT launcher_driver sim_client skin_support test_support update_log_reader)
 
 # Stands in for a launcher that runs the check: RunUpdateCheck against the
 # base given on its command line.

@@ -33,36 +33,6 @@ std::wstring Special(int csidl) {
     return path;
 }
 
-std::wstring RegString(HKEY root, const std::wstring& key, const wchar_t* name, REGSAM extra = 0) {
-    fw::UniqueHKey handle;
-    if (::RegOpenKeyExW(root, key.c_str(), 0, KEY_READ | extra, handle.put()) != ERROR_SUCCESS)
-        return L"<no key>";
-    wchar_t value[1024] = {};
-    DWORD size = sizeof(value) - sizeof(wchar_t);
-    if (::RegQueryValueExW(handle.get(), name, nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size) != ERROR_SUCCESS)
-        return L"<no value>";
-    return value;
-}
-
-struct Link {
-    std::wstring target, arguments;
-};
-
-Link ReadLink(const std::wstring& path) {
-    Link info;
-    ComPtr<IShellLinkW> link;
-    ComPtr<IPersistFile> file;
-    if (FAILED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&link))) ||
-        FAILED(link.As(&file)) || FAILED(file->Load(path.c_str(), STGM_READ)))
-        return info;
-    wchar_t text[MAX_PATH] = {};
-    link->GetPath(text, MAX_PATH, nullptr, SLGP_RAWPATH);
-    info.target = text;
-    link->GetArguments(text, MAX_PATH);
-    info.arguments = text;
-    return info;
-}
-
 int RunningCopies(const wchar_t* exeName) {
     fw::UniqueKernelHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
     PROCESSENTRY32W entry{};
@@ -212,7 +182,7 @@ TEST_F(Uninstall, FromTheEntryRemovesTheInstallationToTheRecycleBinAndAStartInst
 TEST_F(Uninstall, FromTheShortcutKeepsAPublisherFolderThatHoldsAForeignFile) {
     ASSERT_NO_FATAL_FAILURE(InstallAsAStartDoes());
     ASSERT_TRUE(WriteFileBytes(publisherGroup + L"\\readme.txt", "someone else's"));
-    const Link link = ReadLink(uninstallLink);
+    const LinkInfo link = ReadLink(uninstallLink);
     ASSERT_EQ(link.target, copy);
 
     ASSERT_NO_FATAL_FAILURE(RunFirstStage(L"\"" + link.target + L"\" " + link.arguments, Answer::ClickOk));

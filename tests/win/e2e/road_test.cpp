@@ -98,20 +98,6 @@ std::string SimLog() {
     return text + "\n(simulator at " + Narrow(sim::Base()) + ")";
 }
 
-bool SameRect(const RECT& a, const RECT& b) {
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
-RECT WorkArea() {
-    RECT work{};
-    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    return work;
-}
-
-RECT ScreenRect() {
-    return RECT{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
-}
-
 class Road : public ::testing::Test {
 protected:
     void SetUp() override { ORV_REQUIRE_SIM(); }
@@ -334,14 +320,7 @@ TEST_F(Road, UninstallFromTheStartMenuRemovesTheInstallationAndAStartInstallsAga
         copy, data + L"res\\systemset.ini", group + L"\\Orvalia.lnk", uninstallLink,
         std::wstring(desktop) + L"\\zaro\u300aOrvalia\u300b.lnk"};
     const wchar_t entry[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\zaroOrvalia";
-    auto entryPresent = [&] {
-        HKEY key = nullptr;
-        const bool present =
-            ::RegOpenKeyExW(HKEY_LOCAL_MACHINE, entry, 0, KEY_READ | KEY_WOW64_64KEY, &key) == ERROR_SUCCESS;
-        if (key)
-            ::RegCloseKey(key);
-        return present;
-    };
+    auto entryPresent = [&] { return RegString(HKEY_LOCAL_MACHINE, entry, L"Path", KEY_WOW64_64KEY) != L"<no key>"; };
     auto startAndQuit = [&](const char* when) {
         SCOPED_TRACE(when);
         Process launcher = Process::Start(kProgram, L"\"" + kProgram + L"\"");
@@ -356,14 +335,9 @@ TEST_F(Road, UninstallFromTheStartMenuRemovesTheInstallationAndAStartInstallsAga
     ASSERT_NO_FATAL_FAILURE(startAndQuit("first start"));
 
     // The shortcut's own target and arguments, started as the shell starts them.
-    Microsoft::WRL::ComPtr<IShellLinkW> link;
-    Microsoft::WRL::ComPtr<IPersistFile> file;
-    ASSERT_TRUE(SUCCEEDED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&link))));
-    ASSERT_TRUE(SUCCEEDED(link.As(&file)) && SUCCEEDED(file->Load(uninstallLink.c_str(), STGM_READ)));
-    wchar_t target[MAX_PATH] = {}, arguments[MAX_PATH] = {};
-    link->GetPath(target, MAX_PATH, nullptr, SLGP_RAWPATH);
-    link->GetArguments(arguments, MAX_PATH);
-    Process first = Process::Start(target, L"\"" + std::wstring(target) + L"\" " + arguments);
+    const LinkInfo link = ReadLink(uninstallLink);
+    ASSERT_TRUE(link.read);
+    Process first = Process::Start(link.target, L"\"" + link.target + L"\" " + link.arguments);
     ASSERT_TRUE(first.Started());
     const HWND question = driver::WaitForQuestion(first.Id(), L"\u5378\u8f7d", kLong);
     ASSERT_NE(question, nullptr) << "no uninstall question";

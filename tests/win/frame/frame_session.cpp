@@ -33,16 +33,6 @@ void WriteHotkeySettings(const wchar_t* bossKey, const wchar_t* fullScreen) {
         WriteSetting(L"Setting", L"fullscreen", fullScreen);
 }
 
-RECT WorkArea() {
-    RECT work{};
-    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    return work;
-}
-
-RECT ScreenRect() {
-    return RECT{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
-}
-
 RECT WindowRect(HWND hwnd) {
     RECT r{};
     ::GetWindowRect(hwnd, &r);
@@ -55,9 +45,6 @@ RECT RectInClientOf(HWND hwnd, HWND parent) {
     return r;
 }
 
-bool SameRect(const RECT& a, const RECT& b) {
-    return ::EqualRect(&a, &b) != FALSE;
-}
 
 std::string Describe(const RECT& r) {
     char text[96];

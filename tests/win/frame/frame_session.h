@@ -28,12 +28,12 @@ std::string SimGameTarget();
 // Writes [Setting] screentoggle and fullscreen; null leaves the key out.
 void WriteHotkeySettings(const wchar_t* bossKey, const wchar_t* fullScreen);
 
-RECT WorkArea();
-RECT ScreenRect();
+using testing_support::ScreenRect;
+using testing_support::WorkArea;
 RECT WindowRect(HWND hwnd);
 // A window's rectangle in the client coordinates of another.
 RECT RectInClientOf(HWND hwnd, HWND parent);
-bool SameRect(const RECT& a, const RECT& b);
+using testing_support::SameRect;
 std::string Describe(const RECT& r);
 
 class FrameSession {

@@ -2,6 +2,11 @@
 
 #include "framework/handles.h"
 
+#include <objbase.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+#include <wrl/client.h>
+
 #include <atomic>
 #include <utility>
 
@@ -209,6 +214,52 @@ HWND CreatePlainWindow(DWORD style, const RECT& rect, HWND parent) {
         return nullptr;
     return ::CreateWindowExW(0, kClass, L"host", style, rect.left, rect.top, rect.right - rect.left,
                              rect.bottom - rect.top, parent, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+}
+
+LinkInfo ReadLink(const std::wstring& path) {
+    LinkInfo info;
+    Microsoft::WRL::ComPtr<IShellLinkW> link;
+    Microsoft::WRL::ComPtr<IPersistFile> file;
+    if (FAILED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&link))) ||
+        FAILED(link.As(&file)) || FAILED(file->Load(path.c_str(), STGM_READ)))
+        return info;
+    wchar_t text[MAX_PATH] = {};
+    link->GetPath(text, MAX_PATH, nullptr, SLGP_RAWPATH);
+    info.target = text;
+    link->GetArguments(text, MAX_PATH);
+    info.arguments = text;
+    text[0] = 0;
+    link->GetIconLocation(text, MAX_PATH, &info.iconIndex);
+    info.icon = text;
+    link->GetShowCmd(&info.show);
+    info.read = true;
+    return info;
+}
+
+std::wstring RegString(HKEY root, const std::wstring& key, const wchar_t* name, REGSAM extra) {
+    fw::UniqueHKey handle;
+    if (::RegOpenKeyExW(root, key.c_str(), 0, KEY_READ | extra, handle.put()) != ERROR_SUCCESS)
+        return L"<no key>";
+    wchar_t value[1024] = {};
+    DWORD size = sizeof(value) - sizeof(wchar_t), type = 0;
+    if (::RegQueryValueExW(handle.get(), name, nullptr, &type, reinterpret_cast<BYTE*>(value), &size) !=
+        ERROR_SUCCESS)
+        return L"<no value>";
+    return value;
+}
+
+RECT WorkArea() {
+    RECT work{};
+    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    return work;
+}
+
+RECT ScreenRect() {
+    return RECT{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+}
+
+bool SameRect(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
 std::wstring HandleText(HWND hwnd) {

@@ -72,6 +72,24 @@ private:
 // A window handle as command lines carry it: 32-bit signed decimal.
 std::wstring HandleText(HWND hwnd);
 
+// What a shell link holds, read back through the shell (COM initialised by
+// the caller); `read` is false when the file is no link.
+struct LinkInfo {
+    bool read = false;
+    std::wstring target, arguments, icon;
+    int iconIndex = -1;
+    int show = 0;
+};
+LinkInfo ReadLink(const std::wstring& path);
+
+// A string value of the registry; "<no key>" or "<no value>" when missing.
+std::wstring RegString(HKEY root, const std::wstring& key, const wchar_t* name, REGSAM extra = 0);
+
+// The desktop's work area and the whole screen, and rectangle equality.
+RECT WorkArea();
+RECT ScreenRect();
+bool SameRect(const RECT& a, const RECT& b);
+
 // The first visible top-level window of a process, waiting up to the time.
 HWND WaitForTopLevelWindow(DWORD processId, DWORD milliseconds);
 
