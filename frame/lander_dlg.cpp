@@ -83,12 +83,7 @@ BOOL CLander_Q5Dlg::OnInitDialog() {
 
     // The restored placement: 1000 x 700, centred.
     fw::CenterWindow(m_hWnd);
-    SendSysCommand(SC_MAXIMIZE);
-    m_maximized = true;
-    FitToWorkArea();
-    LayoutButtons();
-    ShowRestoreButton(true);
-    InvalidateTitleStrip();
+    MaximiseOntoWorkArea();
 
     CreateOverlay();
     m_accel = ::LoadAcceleratorsW(controls::ResourceModule(), MAKEINTRESOURCEW(IDR_ACCELERATOR));
@@ -231,21 +226,10 @@ void CLander_Q5Dlg::OnLButtonDown(UINT flags, POINT point) {
 }
 
 void CLander_Q5Dlg::OnLButtonDblClk(UINT flags, POINT point) {
-    if (::IsZoomed(m_hWnd)) {
-        m_maximized = false;
-        SendSysCommand(SC_RESTORE);
-        LayoutButtons();
-        ResizeGameWindow(0);
-        ShowRestoreButton(false);
-        InvalidateRestoredStrip();
-    } else {
-        SendSysCommand(SC_MAXIMIZE);
-        m_maximized = true;
-        FitToWorkArea();
-        LayoutButtons();
-        ShowRestoreButton(true);
-        InvalidateTitleStrip();
-    }
+    if (::IsZoomed(m_hWnd))
+        RestoreToPlacement();
+    else
+        MaximiseOntoWorkArea();
     Default(WM_LBUTTONDBLCLK, flags, MAKELPARAM(point.x, point.y));
 }
 
@@ -260,6 +244,21 @@ void CLander_Q5Dlg::OnBtnMaximize() {
 
 void CLander_Q5Dlg::OnBtnRestore() {
     m_minimizedByButton = 0;
+    RestoreToPlacement();
+}
+
+// Maximised onto the work area, the restore button in the shared place.
+void CLander_Q5Dlg::MaximiseOntoWorkArea() {
+    SendSysCommand(SC_MAXIMIZE);
+    m_maximized = true;
+    FitToWorkArea();
+    LayoutButtons();
+    ShowRestoreButton(true);
+    InvalidateTitleStrip();
+}
+
+// Back to the 1000 x 700 placement, the maximise button in the shared place.
+void CLander_Q5Dlg::RestoreToPlacement() {
     m_maximized = false;
     SendSysCommand(SC_RESTORE);
     LayoutButtons();

@@ -59,6 +59,8 @@ private:
     void ShowButtons(int showCommand);
     void ShowRestoreButton(bool restoreShown);
     void FitToWorkArea();
+    void MaximiseOntoWorkArea();
+    void RestoreToPlacement();
     void InvalidateTitleStrip();
     void InvalidateRestoredStrip();
     void SendSysCommand(UINT command);

@@ -73,10 +73,6 @@ BOOL CLanderLogin::OnInitDialog() {
     // The taskbar button can minimise the window.
     ::SetWindowLongPtrW(m_hWnd, GWL_STYLE, ::GetWindowLongPtrW(m_hWnd, GWL_STYLE) | WS_MINIMIZEBOX);
     fw::CenterWindow(m_hWnd);
-    // The picture goes on screen now: the popup's browser and the first-run
-    // chores below take a while, and the player should see the launcher
-    // start at once.
-    ::ShowWindow(m_hWnd, SW_SHOW);
     CreatePopup();
     m_popup->PlacePopup();
     FirstRunSetup();

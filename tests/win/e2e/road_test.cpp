@@ -212,6 +212,9 @@ TEST_F(Road, FirstStartFromInstallationToClose) {
     driver::PressKey(VK_F11);
     EXPECT_TRUE(PumpUntil([&] { return SameRect(driver::WindowRect(frame), WorkArea()); }, 5000))
         << "F11 did not leave fullscreen";
+    // The buttons come back after the frame has its size; a player waits to see them.
+    EXPECT_TRUE(PumpUntil([&] { return ::IsWindowVisible(::GetDlgItem(frame, 1030)) != FALSE; }, 5000));
+    PumpFor(300);
 
     // Clearing the cache covers the frame with the overlay until it is done;
     // a cache with some files in it keeps the worker busy long enough to see.
