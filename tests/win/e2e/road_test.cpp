@@ -235,6 +235,7 @@ TEST_F(Road, FirstStartFromInstallationToClose) {
     if (overlay)
         EXPECT_TRUE(PumpUntil([&] { return !::IsWindowVisible(overlay); }, kLong)) << "the overlay stayed";
     EXPECT_EQ(CacheFiles(), 0u) << "the cache folder was not emptied";
+    PumpFor(300);  // the overlay off the screen too, not only hidden
 
     // Close: the prompt, then OK ends both processes with exit code 0.
     driver::ClickAt(skin_support::CenterOf(::GetDlgItem(frame, 1001)));
