@@ -57,9 +57,9 @@ winshots="Z:$(printf '%s' "$shots" | tr / '\\')"
 env ORV_SIM_FIXED_PORT=18080 ORV_SIM_TIMEOUT=220 ORV_TEST_TIME_LIMIT=210 ORV_WINDOW_MANAGER=openbox \
     ORV_E2E_SHOTS="$winshots" \
     tests/win/with-sim.sh - build/win32/wine-run build/win32/tests/win/orv_e2e_tests.exe \
-    --gtest_filter='Road.FirstStart*' >"$shots/road.log" 2>&1 || {
-  echo "the first-start road failed; its output: $shots/road.log" >&2
-  tail -n 30 "$shots/road.log" >&2
+    --gtest_filter='Road.FirstStart*' >"$run/road.log" 2>&1 || {
+  echo "the first-start road failed; its output: $run/road.log" >&2
+  tail -n 30 "$run/road.log" >&2
   exit 1
 }
 echo "no display: ran the first-start road under Xvfb; screenshots:"
