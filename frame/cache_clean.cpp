@@ -2,6 +2,7 @@
 
 #include "app/window_messages.h"
 #include "framework/handles.h"
+#include "framework/internet.h"
 
 #include <shlobj.h>
 #include <wininet.h>
@@ -14,14 +15,7 @@ namespace {
 
 constexpr DWORD kCookieEntry = COOKIE_CACHE_ENTRY;  // 0x00100000
 
-namespace traits {
-struct UrlCacheFind {
-    static HANDLE Invalid() { return nullptr; }
-    static bool IsValid(HANDLE h) { return h != nullptr; }
-    static void Close(HANDLE h) { ::FindCloseUrlCache(h); }
-};
-}  // namespace traits
-using UniqueUrlCacheFind = fw::UniqueHandle<HANDLE, traits::UrlCacheFind>;
+using fw::UniqueUrlCacheFind;
 
 void Trace(const std::wstring& line) { ::OutputDebugStringW(line.c_str()); }
 

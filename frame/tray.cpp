@@ -13,13 +13,6 @@
 
 namespace {
 
-struct MenuTraits {
-    static HMENU Invalid() { return nullptr; }
-    static bool IsValid(HMENU h) { return h != nullptr; }
-    static void Close(HMENU h) { ::DestroyMenu(h); }
-};
-using UniqueMenu = fw::UniqueHandle<HMENU, MenuTraits>;
-
 INT_PTR AskUser(const std::wstring& caption, const std::wstring& text) {
     controls::CCustomMessageBox box;
     box.SetTexts(caption, text);
@@ -68,7 +61,7 @@ LRESULT CLander_Q5Dlg::OnTrayIcon(WPARAM, LPARAM mouseMessage) {
 }
 
 void CLander_Q5Dlg::ShowTrayMenu() {
-    UniqueMenu menu(::LoadMenuW(controls::ResourceModule(), MAKEINTRESOURCEW(IDR_TRAY_MENU)));
+    fw::UniqueMenu menu(::LoadMenuW(controls::ResourceModule(), MAKEINTRESOURCEW(IDR_TRAY_MENU)));
     HMENU popup = menu ? ::GetSubMenu(menu.get(), 0) : nullptr;
     if (!popup)
         return;

@@ -91,6 +91,11 @@ struct GlobalMemory {
     static bool IsValid(HGLOBAL h) { return h != nullptr; }
     static void Close(HGLOBAL h) { ::GlobalFree(h); }
 };
+struct Menu {
+    static HMENU Invalid() { return nullptr; }
+    static bool IsValid(HMENU h) { return h != nullptr; }
+    static void Close(HMENU h) { ::DestroyMenu(h); }
+};
 struct Library {
     static HMODULE Invalid() { return nullptr; }
     static bool IsValid(HMODULE h) { return h != nullptr; }
@@ -110,6 +115,7 @@ using UniqueMemoryDc = UniqueHandle<HDC, traits::MemoryDc>;
 using UniqueIcon = UniqueHandle<HICON, traits::Icon>;
 using UniqueGlobal = UniqueHandle<HGLOBAL, traits::GlobalMemory>;
 using UniqueLibrary = UniqueHandle<HMODULE, traits::Library>;
+using UniqueMenu = UniqueHandle<HMENU, traits::Menu>;
 
 // A typed GDI object (HBITMAP, HBRUSH, HFONT ...) deleted with DeleteObject.
 template <typename T>

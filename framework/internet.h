@@ -56,8 +56,15 @@ struct Internet {
     static bool IsValid(HINTERNET h) { return h != nullptr; }
     static void Close(HINTERNET h) { ::InternetCloseHandle(h); }
 };
+struct UrlCacheFind {
+    static HANDLE Invalid() { return nullptr; }
+    static bool IsValid(HANDLE h) { return h != nullptr; }
+    static void Close(HANDLE h) { ::FindCloseUrlCache(h); }
+};
 }  // namespace traits
 using UniqueInternet = UniqueHandle<HINTERNET, traits::Internet>;
+// A search of the URL cache (FindFirstUrlCacheEntry).
+using UniqueUrlCacheFind = UniqueHandle<HANDLE, traits::UrlCacheFind>;
 
 // The response of one request opened by InternetSession::OpenURL.
 class HttpFile {

@@ -164,10 +164,12 @@ public:
         ClearOut(doc);
         if (!m_host)
             return E_UNEXPECTED;
-        const HRESULT hr = Host<IOleInPlaceSite>()->GetWindowContext(frame, doc, pos, clip, info);
-        // The browser keeps the frame: it gets this link's, not the host's.
-        if (frame && *frame) {
-            (*frame)->Release();
+        // The browser keeps the frame: it gets this link's, and the host's goes
+        // when this call ends.
+        ComPtr<IOleInPlaceFrame> hostFrame;
+        const HRESULT hr =
+            Host<IOleInPlaceSite>()->GetWindowContext(frame ? hostFrame.GetAddressOf() : nullptr, doc, pos, clip, info);
+        if (frame && hostFrame) {
             *frame = static_cast<IOleInPlaceFrame*>(this);
             AddRef();
         }

@@ -16,7 +16,7 @@ target_link_options(orv_frame_idle_baseline PRIVATE ${ORV_STATIC_LINK} -municode
 orv_add_win_test_program(orv_frame_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/frame/frame_test.cpp ${CMAKE_CURRENT_LIST_DIR}/frame/idle_benchmark.cpp
           ${CMAKE_CURRENT_LIST_DIR}/frame/frame_session.cpp
-  SUPPORT sim_client test_support skin_support)
+  SUPPORT launcher_driver sim_client test_support skin_support)
 add_dependencies(orv_frame_tests orv_frame_host orv_frame_idle_baseline)
 target_compile_definitions(orv_frame_tests PRIVATE
   ORV_LAUNCHER_EXE=L"Z:$<TARGET_FILE:OrvaliaLauncher>"

@@ -5,6 +5,7 @@
 #include "framework/handles.h"
 #include "framework/strings.h"
 #include "install/first_run.h"
+#include "support/launcher_driver.h"
 #include "support/skin_support.h"
 #include "support/test_support.h"
 
@@ -12,7 +13,6 @@
 #include <objbase.h>
 #include <shlobj.h>
 #include <shobjidl.h>
-#include <tlhelp32.h>
 #include <wrl/client.h>
 
 #include <set>
@@ -33,16 +33,6 @@ std::wstring Special(int csidl) {
     return path;
 }
 
-int RunningCopies(const wchar_t* exeName) {
-    fw::UniqueKernelHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-    PROCESSENTRY32W entry{};
-    entry.dwSize = sizeof(entry);
-    int count = 0;
-    for (BOOL more = ::Process32FirstW(snapshot.get(), &entry); more; more = ::Process32NextW(snapshot.get(), &entry))
-        if (::lstrcmpiW(entry.szExeFile, exeName) == 0)
-            ++count;
-    return count;
-}
 
 // Names in Wine's recycle bin (the XDG trash of this test's prefix).
 std::set<std::wstring> RecycledNames() {
@@ -141,7 +131,7 @@ protected:
         ASSERT_TRUE(first.Wait(20000, &exitCode)) << "the first stage did not end";
         EXPECT_EQ(exitCode, 0u);
         // The first stage started the second before it ended.
-        EXPECT_TRUE(PumpUntil([] { return RunningCopies(kTemporaryName) == 0; }, 30000));
+        EXPECT_TRUE(PumpUntil([] { return driver::ProcessesOf(kTemporaryName).empty(); }, 30000));
     }
 
     void ExpectUninstalled(bool foreignFileInPublisherGroup) {

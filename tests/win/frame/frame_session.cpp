@@ -2,12 +2,13 @@
 
 #include "app/settings.h"
 #include "framework/handles.h"
+#include "support/launcher_driver.h"
 #include "support/sim_client.h"
 #include "support/skin_support.h"
 
 #include <shellapi.h>
-#include <tlhelp32.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace frame_test {
@@ -51,46 +52,6 @@ std::string Describe(const RECT& r) {
     std::snprintf(text, sizeof(text), "(%ld, %ld, %ld, %ld)", r.left, r.top, r.right, r.bottom);
     return text;
 }
-
-namespace {
-
-struct ChildSearch {
-    DWORD exceptPid;
-    HWND found = nullptr;
-    DWORD pid = 0;
-};
-
-// The frame's child that another process owns: the game window.
-BOOL CALLBACK MatchForeignChild(HWND hwnd, LPARAM param) {
-    auto* search = reinterpret_cast<ChildSearch*>(param);
-    DWORD pid = 0;
-    ::GetWindowThreadProcessId(hwnd, &pid);
-    if (pid != search->exceptPid && ::GetParent(hwnd) != nullptr) {
-        search->found = hwnd;
-        search->pid = pid;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-struct TopLevelSearch {
-    DWORD pid;
-    HWND except;
-    HWND found = nullptr;
-};
-
-BOOL CALLBACK MatchOtherTopLevel(HWND hwnd, LPARAM param) {
-    auto* search = reinterpret_cast<TopLevelSearch*>(param);
-    DWORD pid = 0;
-    ::GetWindowThreadProcessId(hwnd, &pid);
-    if (pid == search->pid && hwnd != search->except && ::IsWindowVisible(hwnd)) {
-        search->found = hwnd;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-}  // namespace
 
 FrameSession::~FrameSession() {
     m_host.Kill();
@@ -146,19 +107,12 @@ bool FrameSession::Start(const FrameOptions& options) {
     }
     if (!options.waitForGame)
         return true;
-    ChildSearch search{m_host.Id()};
-    WaitFor(
-        [&] {
-            ::EnumChildWindows(m_frame, &MatchForeignChild, reinterpret_cast<LPARAM>(&search));
-            return search.found != nullptr;
-        },
-        20000);
-    if (!search.found) {
+    m_game = driver::WaitForGameWindow(m_frame, 20000);
+    if (!m_game) {
         m_error = "no game window became the frame's child";
         return false;
     }
-    m_game = search.found;
-    m_gamePid = search.pid;
+    ::GetWindowThreadProcessId(m_game, &m_gamePid);
     m_gameProcess.reset(::OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE,
                                       m_gamePid));
     // The announcement follows the reparenting at once; let it arrive.
@@ -196,15 +150,7 @@ void FrameSession::Activate() const {
 }
 
 HWND FrameSession::WaitForPrompt(DWORD milliseconds) const {
-    TopLevelSearch search{m_host.Id(), m_frame};
-    WaitFor(
-        [&] {
-            search.found = nullptr;
-            ::EnumWindows(&MatchOtherTopLevel, reinterpret_cast<LPARAM>(&search));
-            return search.found != nullptr;
-        },
-        milliseconds);
-    return search.found;
+    return driver::WaitForWindow(m_host.Id(), [&](HWND window) { return window != m_frame; }, milliseconds);
 }
 
 void FrameSession::Answer(HWND prompt, UINT buttonId) const {
@@ -223,40 +169,17 @@ bool FrameSession::TrayIconPresent() const {
 }
 
 void PressChord(const std::vector<WORD>& keys) {
-    std::vector<INPUT> inputs;
-    for (WORD key : keys) {
-        INPUT input{};
-        input.type = INPUT_KEYBOARD;
-        input.ki.wVk = key;
-        inputs.push_back(input);
-    }
-    for (auto it = keys.rbegin(); it != keys.rend(); ++it) {
-        INPUT input{};
-        input.type = INPUT_KEYBOARD;
-        input.ki.wVk = *it;
-        input.ki.dwFlags = KEYEVENTF_KEYUP;
-        inputs.push_back(input);
-    }
-    ::SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+    if (keys.empty())
+        return;
+    driver::PressKey(keys.back(), std::vector<WORD>(keys.begin(), keys.end() - 1));
     testing_support::PumpFor(300);
 }
 
 std::vector<DWORD> ProcessesNamed(const std::wstring& exeName, const std::vector<DWORD>& except) {
-    std::vector<DWORD> found;
-    fw::UniqueKernelHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-    if (!snapshot)
-        return found;
-    PROCESSENTRY32W entry{};
-    entry.dwSize = sizeof(entry);
-    for (BOOL more = ::Process32FirstW(snapshot.get(), &entry); more; more = ::Process32NextW(snapshot.get(), &entry)) {
-        if (::lstrcmpiW(entry.szExeFile, exeName.c_str()) != 0)
-            continue;
-        bool skip = false;
-        for (DWORD pid : except)
-            skip = skip || pid == entry.th32ProcessID;
-        if (!skip)
-            found.push_back(entry.th32ProcessID);
-    }
+    std::vector<DWORD> found = driver::ProcessesOf(exeName);
+    found.erase(std::remove_if(found.begin(), found.end(),
+                               [&](DWORD pid) { return std::find(except.begin(), except.end(), pid) != except.end(); }),
+                found.end());
     return found;
 }
 

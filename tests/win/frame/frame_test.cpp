@@ -4,6 +4,7 @@
 #include "app/settings.h"
 #include "frame/frame_layout.h"
 #include "frame/frame_session.h"
+#include "framework/handles.h"
 #include "res/resource.h"
 #include "support/sim_client.h"
 #include "support/skin_support.h"
@@ -571,9 +572,9 @@ TEST(FrameTray, RightClickOpensTheMenuLeftOfTheCursor) {
     EXPECT_TRUE(frame.WaitFor([&] { return !::IsWindowVisible(menu); }));
 
     // The entries the menu resource gives, in order.
-    HMENU loaded = ::LoadMenuW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_TRAY_MENU));
-    ASSERT_NE(loaded, nullptr);
-    HMENU popup = ::GetSubMenu(loaded, 0);
+    const fw::UniqueMenu loaded(::LoadMenuW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_TRAY_MENU)));
+    ASSERT_TRUE(loaded);
+    HMENU popup = ::GetSubMenu(loaded.get(), 0);
     ASSERT_EQ(::GetMenuItemCount(popup), 3);
     const struct {
         UINT id;
@@ -585,7 +586,6 @@ TEST(FrameTray, RightClickOpensTheMenuLeftOfTheCursor) {
         EXPECT_EQ(::GetMenuItemID(popup, i), entries[i].id);
         EXPECT_STREQ(text, entries[i].text);
     }
-    ::DestroyMenu(loaded);
 }
 
 TEST(FrameTray, ShowHideEntryTogglesTheFrameWhateverTheBossKey) {

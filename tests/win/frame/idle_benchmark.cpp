@@ -48,8 +48,8 @@ std::string Narrow(const std::wstring& text) {
 // needle; -1 unless exactly one does.
 double KernelCpuMs(const std::vector<std::wstring>& needles) {
     WIN32_FIND_DATAW entry{};
-    const HANDLE find = ::FindFirstFileW(L"Z:\\proc\\*", &entry);
-    if (find == INVALID_HANDLE_VALUE)
+    fw::UniqueFind find(::FindFirstFileW(L"Z:\\proc\\*", &entry));
+    if (!find)
         return -1;
     int matches = 0;
     double ms = -1;
@@ -78,8 +78,7 @@ double KernelCpuMs(const std::vector<std::wstring>& needles) {
             continue;
         ++matches;
         ms = static_cast<double>(user + system) * kMsPerTick;
-    } while (::FindNextFileW(find, &entry));
-    ::FindClose(find);
+    } while (::FindNextFileW(find.get(), &entry));
     return matches == 1 ? ms : -1;
 }
 
