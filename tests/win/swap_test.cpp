@@ -104,7 +104,12 @@ TEST_F(Swap, TargetThatStaysLockedFailsOverToTheLauncher) {
     ASSERT_NE(launcher, nullptr);
     const std::vector<std::wstring> expected = {L"Update failure.Error Code:" + std::to_wstring(inUse),
                                                 updatelog::kSeparator};
-    EXPECT_EQ(updatelog::Texts(), expected) << updatelog::Lines(updatelog::Texts());
+    // The launcher it became goes on to its own version check, whose lines
+    // may already follow.
+    std::vector<std::wstring> texts = updatelog::Texts();
+    if (texts.size() > expected.size())
+        texts.resize(expected.size());
+    EXPECT_EQ(texts, expected) << updatelog::Lines(updatelog::Texts());
     EXPECT_TRUE(driver::QuitThroughPrompt(swap.Id(), launcher));
     holder.reset();
     EXPECT_TRUE(ReadFileBytes(target) == "the old build") << "target changed";
