@@ -132,9 +132,11 @@ void RunUninstallFirstStage() {
     ::CopyFileW(self.c_str(), temporary.c_str(), FALSE);
     StartSecondStage(temporary, self);
     DeleteUninstallEntries();
-    // Written by the starts of this program file: the copy the player
-    // uninstalls, whose name every start of it carries.
-    RemoveBrowserFeatures(FileNameOf(self));
+    // Written under the file name of every start: this program, the copy the
+    // player uninstalls, and a download whose swap failed and that went on
+    // as the launcher under its own name.
+    for (const std::wstring& name : {FileNameOf(self), FileNameOf(fw::LoadResString(IDS_UPDATE_TMP_NAME))})
+        RemoveBrowserFeatures(name);
 }
 
 void RunUninstallSecondStage(const std::wstring& firstStagePath) {

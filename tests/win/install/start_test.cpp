@@ -3,6 +3,7 @@
 // page engine's switches), how an update changes the entry, and what the
 // uninstall the entry starts takes away again.
 #include "framework/handles.h"
+#include "install/browser_features.h"
 #include "install_support.h"
 #include "support/launcher_driver.h"
 #include "support/test_support.h"
@@ -97,9 +98,15 @@ TEST_F(InstallStart, AsAdministratorTheEntryIsUnderHklmFollowsAnUpdateAndTheUnin
     EXPECT_TRUE(ReadFileBytes(places.copy) == ReadFileBytes(kNext)) << "the copy is not the newer build";
     ExpectEntry(HKEY_LOCAL_MACHINE, kMachineEntry, KEY_WOW64_64KEY, Expected(L"1.0.2.0"));
 
+    // A downloaded update whose swap failed goes on as the launcher under the
+    // download's name, and its start sets the switches under that name.
+    ASSERT_TRUE(WriteBrowserFeatures(L"q5orvtmp.exe"));
+
     ASSERT_NO_FATAL_FAILURE(
         UninstallThrough(RegString(HKEY_LOCAL_MACHINE, kMachineEntry, L"UninstallString", KEY_WOW64_64KEY)));
     ExpectNothingLeftInTheRegistry();
+    const BrowserSwitches download = ReadBrowserSwitches(L"q5orvtmp.exe");
+    EXPECT_FALSE(download.emulation || download.sounds || download.gpu);
     EXPECT_FALSE(FileExists(places.copy));
 }
 
