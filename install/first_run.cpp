@@ -148,7 +148,8 @@ void ExtractDefaultsFrom(const std::wstring& dataFolder, const void* data, std::
 void FirstRunSetup() {
     const std::wstring appData = GetAppDataFolder();
     const std::wstring running = fw::ModulePath();
-    // Early: the login page's engine exists already, and reads them soon.
+    // First of the chores: the login page's engine exists already, and the
+    // sooner they are set, the more of this start's pages see them.
     WriteBrowserFeatures(FileName(running));
 
     std::wstring data = appData + L"\\" + fw::LoadResString(IDS_DATA_OUTER);
