@@ -75,16 +75,11 @@ UninstallEntry UninstallEntry::OpenOrCreate(const UninstallEntryValues& values) 
     UninstallEntry entry;
     bool created = false;
     entry.m_key = OpenMachineEntry(created);
-    if (entry.m_key) {
-        entry.m_place = UninstallEntryPlace::Machine;
+    if (entry.m_key)
         DeleteUserEntry();
-    } else {
+    else
         entry.m_key = OpenUserEntry(created);
-        if (!entry.m_key)
-            return entry;
-        entry.m_place = UninstallEntryPlace::User;
-    }
-    if (created) {
+    if (entry.m_key && created) {
         HKEY key = entry.m_key.get();
         SetString(key, L"Path", values.path);
         SetString(key, L"DisplayName", values.displayName);

@@ -20,8 +20,6 @@ struct UninstallEntryState {
     DWORD estimatedSizeKb = 0;
 };
 
-enum class UninstallEntryPlace { None, Machine, User };
-
 class UninstallEntry {
 public:
     // Opens the entry under HKLM (64-bit view, full access) or, when that
@@ -30,15 +28,12 @@ public:
     // copy an earlier start left under HKCU is dropped: one row in the list.
     static UninstallEntry OpenOrCreate(const UninstallEntryValues& values);
 
-    UninstallEntryPlace Place() const { return m_place; }
-
     // Writes DisplayVersion, DisplayIcon, InstallLocation, EstimatedSize,
     // NoModify and NoRepair. False when there is no entry or a write failed.
     bool KeepCurrent(const UninstallEntryState& state) const;
 
 private:
-    fw::UniqueHKey m_key;
-    UninstallEntryPlace m_place = UninstallEntryPlace::None;
+    fw::UniqueHKey m_key;  // the entry, under HKLM or HKCU; none when neither could be opened
 };
 
 // Deletes the entry wherever it is (HKLM's 64-bit view and HKCU).
