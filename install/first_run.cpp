@@ -5,7 +5,9 @@
 #include "framework/app.h"
 #include "framework/handles.h"
 #include "framework/strings.h"
+#include "install/browser_features.h"
 #include "install/shell_folders.h"
+#include "install/uninstall_entry.h"
 #include "install/version_compare.h"
 #include "res/resource.h"
 #include "zip/zip_extract.h"
@@ -43,40 +45,12 @@ std::wstring FolderOf(const std::wstring& path) {
     return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
 }
 
-bool SetString(HKEY key, const wchar_t* name, const std::wstring& value) {
-    return ::RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                            static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
-}
-
-struct UninstallValues {
-    std::wstring path, displayName, publisher, command;
-};
-
-UninstallValues ValuesFor(const std::wstring& programCopy) {
+UninstallEntryValues ValuesFor(const std::wstring& programCopy) {
     return {programCopy, fw::LoadResString(IDS_GAME_TITLE), fw::LoadResString(IDS_PUBLISHER),
             UninstallCommand(programCopy)};
 }
 
-// Written once, when this call creates the entry; an existing one is kept.
-void WriteUninstallEntry(const UninstallValues& values) {
-    fw::UniqueHKey uninstall;
-    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, 0, KEY_ALL_ACCESS | KEY_WOW64_64KEY,
-                        uninstall.put()) != ERROR_SUCCESS)
-        return;
-    fw::UniqueHKey entry;
-    DWORD disposition = 0;
-    if (::RegCreateKeyExW(uninstall.get(), kUninstallSubkey, 0, nullptr, REG_OPTION_NON_VOLATILE,
-                          KEY_ALL_ACCESS | KEY_WOW64_64KEY, nullptr, entry.put(),
-                          &disposition) != ERROR_SUCCESS ||
-        disposition != REG_CREATED_NEW_KEY || !entry)
-        return;
-    SetString(entry.get(), L"Path", values.path);
-    SetString(entry.get(), L"DisplayName", values.displayName);
-    SetString(entry.get(), L"Publisher", values.publisher);
-    SetString(entry.get(), L"UninstallString", values.command);
-}
-
-void WriteProfileCopy(const UninstallValues& values) {
+void WriteProfileCopy(const UninstallEntryValues& values) {
     fw::WinApp* app = fw::WinApp::Current();
     if (!app)
         return;
@@ -88,13 +62,14 @@ void WriteProfileCopy(const UninstallValues& values) {
     app->WriteProfileString(kProfileSection, L"UninstallString", values.command);
 }
 
-// The copy is replaced when it has no version or an older one.
+// The copy is replaced when it has no version or an older one, whole: a
+// start killed half-way leaves the old copy, never a cut one.
 void RefreshProgramCopy(const std::wstring& running, const std::wstring& copy) {
     const std::wstring copyVersion = GetFileVersionString(copy);
     const std::wstring runningVersion = GetFileVersionString(running);
     if (CompareVersionTexts(copyVersion, runningVersion) < 0 ||
         CompareVersionTexts(copyVersion, L"0") <= 0)
-        ::CopyFileW(running.c_str(), copy.c_str(), FALSE);
+        ReplaceFileWhole(running, copy);
 }
 
 }  // namespace
@@ -173,6 +148,9 @@ void ExtractDefaultsFrom(const std::wstring& dataFolder, const void* data, std::
 void FirstRunSetup() {
     const std::wstring appData = GetAppDataFolder();
     const std::wstring running = fw::ModulePath();
+    // First of the chores: the login page's engine exists already, and the
+    // sooner they are set, the more of this start's pages see them.
+    WriteBrowserFeatures(FileName(running));
 
     std::wstring data = appData + L"\\" + fw::LoadResString(IDS_DATA_OUTER);
     CreateFolderIfMissing(data);
@@ -182,6 +160,10 @@ void FirstRunSetup() {
     ExtractDefaults(data);
 
     const std::wstring copy = data + L"\\" + FileName(running);
+    // What a replacement killed half-way (this start's copy, or an update's
+    // swap) left beside the copy or beside the program that was updated.
+    RemoveReplacementLeftover(copy);
+    RemoveReplacementLeftover(running);
     const std::wstring title = fw::LoadResString(IDS_GAME_TITLE);
     const std::wstring desktopName =
         fw::LoadResString(IDS_PUBLISHER) + L"\u300a" + title + L"\u300b.lnk";
@@ -200,8 +182,10 @@ void FirstRunSetup() {
     CreateShortcut(L"1", copy, group, programName, false);
     CreateShortcut(L"-u", copy, group, uninstallName, true);
 
-    const UninstallValues values = ValuesFor(copy);
-    WriteUninstallEntry(values);
+    const UninstallEntryValues values = ValuesFor(copy);
+    const UninstallEntry entry = UninstallEntry::OpenOrCreate(values);
     WriteProfileCopy(values);
     RefreshProgramCopy(running, copy);
+    // After the copy decision: the version and size the list shows are the copy's.
+    entry.KeepCurrent({GetFileVersionString(copy), copy, data, InstalledSizeKb(copy, data + L"\\res")});
 }

@@ -1,5 +1,5 @@
 // The chores of every launcher start: data folder, default files, program
-// copy, shortcuts and the uninstall entry.
+// copy, shortcuts, the uninstall entry and the page engine's switches.
 // Errors in install/: bool or the system's own result type; a failed chore
 // is skipped silently and the start goes on.
 #pragma once

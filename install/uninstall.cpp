@@ -5,7 +5,9 @@
 #include "framework/handles.h"
 #include "framework/strings.h"
 #include "app/settings.h"
+#include "install/browser_features.h"
 #include "install/shell_folders.h"
+#include "install/uninstall_entry.h"
 #include "install/uninstall_paths.h"
 #include "res/resource.h"
 
@@ -25,6 +27,8 @@ bool Exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()
 bool SamePath(const std::wstring& a, const std::wstring& b) {
     return ::CompareStringOrdinal(a.c_str(), -1, b.c_str(), -1, TRUE) == CSTR_EQUAL;
 }
+
+std::wstring FileNameOf(const std::wstring& path) { return path.substr(path.find_last_of(L'\\') + 1); }
 
 bool InUse(DWORD error) {
     return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED || error == ERROR_LOCK_VIOLATION;
@@ -56,14 +60,6 @@ void StartSecondStage(const std::wstring& temporary, const std::wstring& self) {
     fw::UniqueProcessInformation info;
     ::CreateProcessW(temporary.c_str(), &commandLine[0], &processAttributes, &threadAttributes, FALSE,
                      CREATE_DEFAULT_ERROR_MODE, nullptr, nullptr, &startup, info.put());
-}
-
-void DeleteUninstallEntry() {
-    fw::UniqueHKey uninstall;
-    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, 0, KEY_ALL_ACCESS | KEY_WOW64_64KEY,
-                        uninstall.put()) != ERROR_SUCCESS)
-        return;
-    ::RegDeleteKeyExW(uninstall.get(), kUninstallSubkey, KEY_WOW64_64KEY, 0);
 }
 
 // Plain deletion (not to the recycle bin), retried while the first stage
@@ -135,7 +131,12 @@ void RunUninstallFirstStage() {
     const std::wstring temporary = appData + fw::LoadResString(IDS_UNINSTALL_TMP);
     ::CopyFileW(self.c_str(), temporary.c_str(), FALSE);
     StartSecondStage(temporary, self);
-    DeleteUninstallEntry();
+    DeleteUninstallEntries();
+    // Written under the file name of every start: this program, the copy the
+    // player uninstalls, and a download whose swap failed and that went on
+    // as the launcher under its own name.
+    for (const std::wstring& name : {FileNameOf(self), FileNameOf(fw::LoadResString(IDS_UPDATE_TMP_NAME))})
+        RemoveBrowserFeatures(name);
 }
 
 void RunUninstallSecondStage(const std::wstring& firstStagePath) {

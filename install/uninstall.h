@@ -1,7 +1,8 @@
 // The two stages of the uninstall role. The first asks, starts a temporary
-// copy of the program for the second and removes the uninstall entry; the
-// second deletes the shortcuts, the first stage's executable, the res folder
-// beside it and the start-menu folders left empty.
+// copy of the program for the second, and removes the uninstall entries and
+// the page engine's switches its starts wrote; the second deletes the
+// shortcuts, the first stage's executable, the res folder beside it and the
+// start-menu folders left empty.
 #pragma once
 
 #include <string>
