@@ -101,15 +101,22 @@ protected:
 // and logs in as if nothing had happened.
 TEST_F(Killed, DuringTheLoginAtSeveralMoments) {
     const std::wstring copy = ProgramCopy();
+    // Watched without pumping: the whole copy takes a few milliseconds.
+    auto WhileTheCopyIsWritten = [&](DWORD after) {
+        return [&, after](const Process& p) {
+            const DWORD start = ::GetTickCount();
+            while (!FileExists(copy) && !FileExists(ReplacementTempPath(copy)) && !p.Wait(0) &&
+                   ::GetTickCount() - start < kLong)
+                ::Sleep(0);
+            ::Sleep(after);
+            return FileExists(copy) || FileExists(ReplacementTempPath(copy));
+        };
+    };
     struct Moment {
         const char* name;
         std::function<bool(const Process&)> reached;
     };
     const std::vector<Moment> moments = {
-        {"while the program copy is written",
-         [&](const Process&) {
-             return PumpUntil([&] { return FileExists(copy) || FileExists(ReplacementTempPath(copy)); }, kLong);
-         }},
         {"at the login window",
          [](const Process& p) { return driver::WaitForLoginWindow(p.Id(), kLong) != nullptr; }},
         {"with the login page shown",
@@ -117,21 +124,29 @@ TEST_F(Killed, DuringTheLoginAtSeveralMoments) {
              const HWND login = driver::WaitForLoginWindow(p.Id(), kLong);
              return login && driver::WaitForLoginPage(login, kLong) != nullptr;
          }},
+        // Last the earliest, so that what it leaves meets the next start.
+        {"5 ms into the program copy", WhileTheCopyIsWritten(5)},
+        {"2 ms into the program copy", WhileTheCopyIsWritten(2)},
+        {"as the program copy is begun", WhileTheCopyIsWritten(0)},
     };
     for (const Moment& moment : moments) {
         SCOPED_TRACE(moment.name);
-        ::DeleteFileW(copy.c_str());  // each start installs the copy again
+        // Each start installs the copy again.
+        ::DeleteFileW(copy.c_str());
+        ::DeleteFileW(ReplacementTempPath(copy).c_str());
         Process launcher = Process::Start(kProgram, L"\"" + kProgram + L"\"");
         ASSERT_TRUE(launcher.Started());
         EXPECT_TRUE(moment.reached(launcher)) << "the moment never came";
         launcher.Kill();
         ASSERT_TRUE(launcher.Wait(5000));
+        std::printf("killed %s: program copy %lld bytes, beside it %lld\n", moment.name, FileSize(copy),
+                    FileSize(ReplacementTempPath(copy)));
         EXPECT_TRUE(OneBuildWhole(copy, {&m_old}, true));
     }
     ASSERT_NO_FATAL_FAILURE(ExpectNextStartWorks(kProgram));
     EXPECT_TRUE(OneBuildWhole(copy, {&m_old}));
     // The copy the shortcuts name starts too.
-    EXPECT_TRUE(driver::LauncherOfProgramLogsInAndQuits(copy));
+    ASSERT_NO_FATAL_FAILURE(ExpectNextStartWorks(copy));
 }
 
 // A launcher killed with its game running: the game process notices the

@@ -28,6 +28,7 @@ const std::wstring kNextBuild = ORV_LAUNCHER_NEXT_EXE;
 const wchar_t kProgramName[] = L"OrvaliaLauncher.exe";
 constexpr DWORD kLong = 30000;
 constexpr int kRefreshButton = 1021;
+constexpr int kMinimizeButton = 1003;
 
 bool Running(DWORD processId) {
     fw::UniqueKernelHandle process(::OpenProcess(SYNCHRONIZE, FALSE, processId));
@@ -80,14 +81,12 @@ protected:
         ASSERT_TRUE(PumpUntil([&] { return player.GameLoads() == 1; }, kLong)) << "the game was not loaded once";
     }
 
-    // The frame brought to the front as a player does, and its refresh
-    // button clicked; the click must land on that very button.
-    static void ClickRefresh(const Player& player) {
-        driver::Focus(player.frame);
-        PumpFor(300);
-        const HWND button = ::GetDlgItem(player.frame, kRefreshButton);
+    // A real click on a button of the frame; it must land on that very
+    // button, not on the other launcher's frame over it.
+    static void ClickButton(const Player& player, int id) {
+        const HWND button = ::GetDlgItem(player.frame, id);
         const POINT center = skin_support::CenterOf(button);
-        ASSERT_EQ(::WindowFromPoint(center), button) << "the other launcher covers this frame's refresh button";
+        ASSERT_EQ(::WindowFromPoint(center), button) << "button " << id << " of " << player.account << " is covered";
         driver::ClickAt(center);
     }
 
@@ -132,21 +131,26 @@ TEST_F(TwoPlayers, PlaySideBySideAndQuitApart) {
     EXPECT_TRUE(copyBytes == oldBuild || copyBytes == nextBuild) << "program copy cut: " << copyBytes.size();
     std::printf("program copy after the second start: %s build\n", copyBytes == oldBuild ? "old" : "new");
 
-    // Each frame's refresh reloads its own game only.
-    ASSERT_NO_FATAL_FAILURE(ClickRefresh(first));
-    ExpectLoads(first, 2, second, 1);
-    ASSERT_NO_FATAL_FAILURE(ClickRefresh(second));
+    // Each frame's refresh reloads its own game only: the second's, in
+    // front; then the first's, once the second is minimised with its button.
+    ASSERT_NO_FATAL_FAILURE(ClickButton(second, kRefreshButton));
+    ExpectLoads(first, 1, second, 2);
+    ASSERT_NO_FATAL_FAILURE(ClickButton(second, kMinimizeButton));
+    ASSERT_TRUE(PumpUntil([&] { return ::IsIconic(second.frame) != FALSE; }, 5000)) << "the second did not minimise";
+    PumpFor(500);
+    ASSERT_NO_FATAL_FAILURE(ClickButton(first, kRefreshButton));
     ExpectLoads(first, 2, second, 2);
 
     // The first holds the boss key; the second's registration failed
-    // silently, so F10 hides and shows the first alone.
+    // silently, so F10 hides and shows the first alone (the second, had it
+    // the key, would come back from its minimised state).
     driver::PressKey(VK_F10);
     EXPECT_TRUE(PumpUntil([&] { return !::IsWindowVisible(first.frame); }, 5000)) << "F10 did not hide the first";
     PumpFor(1000);
-    EXPECT_TRUE(::IsWindowVisible(second.frame)) << "F10 hid the second too";
+    EXPECT_TRUE(::IsWindowVisible(second.frame) && ::IsIconic(second.frame)) << "F10 reached the second";
     driver::PressKey(VK_F10);
     EXPECT_TRUE(PumpUntil([&] { return ::IsWindowVisible(first.frame) != FALSE; }, 5000)) << "F10 did not show";
-    EXPECT_TRUE(::IsWindowVisible(second.frame));
+    EXPECT_TRUE(::IsWindowVisible(second.frame) && ::IsIconic(second.frame)) << "F10 reached the second";
 
     // Quitting the first ends its launcher and game; the second plays on.
     ASSERT_TRUE(driver::QuitThroughPrompt(first.launcher.Id(), first.frame)) << "the first did not quit";
@@ -154,9 +158,12 @@ TEST_F(TwoPlayers, PlaySideBySideAndQuitApart) {
     PumpFor(2500);  // longer than the game's watch on its frame
     EXPECT_TRUE(Running(second.launcher.Id()));
     EXPECT_TRUE(Running(second.gameId)) << "the second's game ended with the first";
-    EXPECT_TRUE(::IsWindowVisible(second.frame));
     EXPECT_EQ(::GetParent(second.game), second.frame);
-    ASSERT_NO_FATAL_FAILURE(ClickRefresh(second));
+    // Back from the taskbar, as a player restores it.
+    ::PostMessageW(second.frame, WM_SYSCOMMAND, SC_RESTORE, 0);
+    ASSERT_TRUE(PumpUntil([&] { return !::IsIconic(second.frame); }, 5000)) << "the second did not come back";
+    PumpFor(500);
+    ASSERT_NO_FATAL_FAILURE(ClickButton(second, kRefreshButton));
     ExpectLoads(first, 2, second, 3);
     // Its boss key was never registered, and is not taken up later.
     driver::PressKey(VK_F10);
