@@ -208,6 +208,7 @@ TEST_F(Killed, DuringTheUpdateDownload) {
     ASSERT_TRUE(sim::MergeConfig(R"({"version": {"body": "0"}})"));
     ASSERT_NO_FATAL_FAILURE(ExpectNextStartWorks(copy));
     EXPECT_TRUE(OneBuildWhole(copy, {&m_old}));
+    EXPECT_FALSE(FileExists(download)) << "the cut download stayed after the next check";
 }
 
 // The swap process killed while it writes the new build beside the program

@@ -90,6 +90,11 @@ protected:
         driver::ClickAt(center);
     }
 
+    static void Shot(const std::wstring& name) {
+        const std::wstring path = std::wstring(ORV_SURVIVAL_SHOTS_DIR) + L"\\two-players\\" + name + L".png";
+        EXPECT_TRUE(driver::Screenshot(path)) << Narrow(path);
+    }
+
     // Each player's game loaded as often as given, and no more after a while.
     static void ExpectLoads(const Player& first, size_t firstLoads, const Player& second, size_t secondLoads) {
         EXPECT_TRUE(PumpUntil([&] { return first.GameLoads() >= firstLoads && second.GameLoads() >= secondLoads; },
@@ -130,6 +135,8 @@ TEST_F(TwoPlayers, PlaySideBySideAndQuitApart) {
     const std::string copyBytes = ReadFileBytes(copy);
     EXPECT_TRUE(copyBytes == oldBuild || copyBytes == nextBuild) << "program copy cut: " << copyBytes.size();
     std::printf("program copy after the second start: %s build\n", copyBytes == oldBuild ? "old" : "new");
+    PumpFor(500);
+    Shot(L"1-second-in-front");
 
     // Each frame's refresh reloads its own game only: the second's, in
     // front; then the first's, once the second is minimised with its button.
@@ -138,6 +145,7 @@ TEST_F(TwoPlayers, PlaySideBySideAndQuitApart) {
     ASSERT_NO_FATAL_FAILURE(ClickButton(second, kMinimizeButton));
     ASSERT_TRUE(PumpUntil([&] { return ::IsIconic(second.frame) != FALSE; }, 5000)) << "the second did not minimise";
     PumpFor(500);
+    Shot(L"2-first-after-the-second-minimised");
     ASSERT_NO_FATAL_FAILURE(ClickButton(first, kRefreshButton));
     ExpectLoads(first, 2, second, 2);
 
