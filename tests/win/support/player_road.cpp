@@ -1,0 +1,72 @@
+#include "support/player_road.h"
+
+#include "support/launcher_driver.h"
+#include "support/sim_client.h"
+#include "support/test_support.h"
+
+#include <algorithm>
+
+using namespace testing_support;
+
+namespace driver {
+
+HWND WaitForLoginPage(HWND login, DWORD milliseconds) {
+    const HWND popup = WaitForPopup(login, milliseconds);
+    if (!popup)
+        return nullptr;
+    HWND page = nullptr;
+    const bool shown = PumpUntil(
+        [&] {
+            const HWND browser = FindDescendant(popup, L"Shell Embedding");
+            page = FindDescendant(popup, L"Internet Explorer_Server");
+            RECT r{};
+            return browser && page && ::GetWindowRect(browser, &r) && r.bottom - r.top > 100;
+        },
+        milliseconds);
+    return shown ? page : nullptr;
+}
+
+void LogIn(HWND page, const std::wstring& account, bool nextServer) {
+    PumpFor(500);  // the page drawn and ready for input, as a player waits to see it
+    const RECT r = WindowRect(page);
+    ClickAt(POINT{r.right - 30, r.bottom - 30});  // into the page, on no field
+    PumpFor(300);
+    PressKey(VK_TAB);
+    PumpFor(100);
+    PressKey('A', {VK_CONTROL});
+    PumpFor(100);
+    TypeText(account);
+    PressKey(VK_TAB);
+    PumpFor(100);
+    TypeText(L"secret");
+    if (nextServer) {
+        // The server list is the next field; Down picks its next entry.
+        PressKey(VK_TAB);
+        PumpFor(100);
+        PressKey(VK_DOWN);
+        PumpFor(100);
+        PressKey(VK_TAB, {VK_SHIFT});  // back to the password box, where Enter submits
+        PumpFor(100);
+    }
+    PressKey(VK_RETURN);
+}
+
+std::string GameTarget(const std::string& account, bool secondServer) {
+    return "/play_gamecode/orv?gid=hyorv&account=" + account + "&svname=" +
+           (secondServer ? "S2%E5%8C%BA" : "S1%E5%8C%BA");
+}
+
+size_t CountTargets(const std::string& prefix) {
+    const auto targets = sim::Targets();
+    return static_cast<size_t>(std::count_if(targets.begin(), targets.end(), [&](const std::string& t) {
+        return t.compare(0, prefix.size(), prefix) == 0;
+    }));
+}
+
+DWORD ProcessOfWindow(HWND window) {
+    DWORD processId = 0;
+    ::GetWindowThreadProcessId(window, &processId);
+    return processId;
+}
+
+}  // namespace driver

@@ -1,0 +1,31 @@
+// The steps of a player's road through the shipped program that several
+// end-to-end tests take: the login page drawn, a typed login on a chosen
+// server, the game address the simulator then serves, and the processes
+// behind the windows.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace driver {
+
+// The login page shown in the popup of this login window: its browser grew
+// out of its zero size. Null when it did not show in time.
+HWND WaitForLoginPage(HWND login, DWORD milliseconds);
+
+// Account, Tab, password, Enter, typed into the page; the server list keeps
+// its first entry (S1区) unless `nextServer` picks the next one (S2区).
+void LogIn(HWND page, const std::wstring& account, bool nextServer = false);
+
+// The game address the login page submits for the account on S1区 or S2区,
+// as the simulator logs it.
+std::string GameTarget(const std::string& account, bool secondServer = false);
+
+// How many requests the simulator logged whose target starts with the text.
+size_t CountTargets(const std::string& prefix);
+
+// The process a window belongs to.
+DWORD ProcessOfWindow(HWND window);
+
+}  // namespace driver

@@ -1,0 +1,187 @@
+// A player with two accounts runs two launchers side by side: the first from
+// the installed program copy, the second from a newer build started from
+// elsewhere, whose first-run chores try to replace that copy while the first
+// runs from it. Both log in on different servers and play; each frame's
+// buttons act on its own game; the boss key belongs to the first; quitting
+// one leaves the other playing.
+#include "app/settings.h"
+#include "framework/handles.h"
+#include "support/launcher_driver.h"
+#include "support/player_road.h"
+#include "support/sim_client.h"
+#include "support/skin_support.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+using namespace testing_support;
+
+namespace {
+
+const std::wstring kProgram = ORV_LAUNCHER_EXE;
+const std::wstring kNextBuild = ORV_LAUNCHER_NEXT_EXE;
+const wchar_t kProgramName[] = L"OrvaliaLauncher.exe";
+constexpr DWORD kLong = 30000;
+constexpr int kRefreshButton = 1021;
+constexpr int kMinimizeButton = 1003;
+
+bool Running(DWORD processId) {
+    fw::UniqueKernelHandle process(::OpenProcess(SYNCHRONIZE, FALSE, processId));
+    return process && ::WaitForSingleObject(process.get(), 0) == WAIT_TIMEOUT;
+}
+
+bool Ends(DWORD processId, DWORD milliseconds) {
+    fw::UniqueKernelHandle process(::OpenProcess(SYNCHRONIZE, FALSE, processId));
+    return !process || ::WaitForSingleObject(process.get(), milliseconds) == WAIT_OBJECT_0;
+}
+
+// One launcher of the two, logged in, with its frame and game.
+struct Player {
+    std::string account;
+    bool secondServer = false;
+    Process launcher;
+    HWND frame = nullptr;
+    HWND game = nullptr;
+    DWORD gameId = 0;
+
+    size_t GameLoads() const { return driver::CountTargets(driver::GameTarget(account, secondServer)); }
+};
+
+class TwoPlayers : public ::testing::Test {
+protected:
+    void SetUp() override { ORV_REQUIRE_SIM(); }
+    void TearDown() override {
+        for (DWORD id : driver::ProcessesOf(kProgramName)) {
+            fw::UniqueKernelHandle process(::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id));
+            if (process) {
+                ::TerminateProcess(process.get(), 255);
+                ::WaitForSingleObject(process.get(), 5000);
+            }
+        }
+    }
+
+    static void StartAndLogIn(Player& player, const std::wstring& program) {
+        player.launcher = Process::Start(program, L"\"" + program + L"\"");
+        ASSERT_TRUE(player.launcher.Started());
+        const HWND login = driver::WaitForLoginWindow(player.launcher.Id(), kLong);
+        ASSERT_NE(login, nullptr) << "no login window";
+        const HWND page = driver::WaitForLoginPage(login, kLong);
+        ASSERT_NE(page, nullptr) << "no login page";
+        driver::LogIn(page, std::wstring(player.account.begin(), player.account.end()), player.secondServer);
+        player.frame = driver::WaitForFrame(player.launcher.Id(), kLong);
+        ASSERT_NE(player.frame, nullptr) << "no frame after the login";
+        player.game = driver::WaitForGameWindow(player.frame, kLong);
+        ASSERT_NE(player.game, nullptr) << "no game window in the frame";
+        player.gameId = driver::ProcessOfWindow(player.game);
+        ASSERT_TRUE(PumpUntil([&] { return player.GameLoads() == 1; }, kLong)) << "the game was not loaded once";
+    }
+
+    // A real click on a button of the frame; it must land on that very
+    // button, not on the other launcher's frame over it.
+    static void ClickButton(const Player& player, int id) {
+        const HWND button = ::GetDlgItem(player.frame, id);
+        const POINT center = skin_support::CenterOf(button);
+        ASSERT_EQ(::WindowFromPoint(center), button) << "button " << id << " of " << player.account << " is covered";
+        driver::ClickAt(center);
+    }
+
+    static void Shot(const std::wstring& name) {
+        const std::wstring path = std::wstring(ORV_SURVIVAL_SHOTS_DIR) + L"\\two-players\\" + name + L".png";
+        EXPECT_TRUE(driver::Screenshot(path)) << Narrow(path);
+    }
+
+    // Each player's game loaded as often as given, and no more after a while.
+    static void ExpectLoads(const Player& first, size_t firstLoads, const Player& second, size_t secondLoads) {
+        EXPECT_TRUE(PumpUntil([&] { return first.GameLoads() >= firstLoads && second.GameLoads() >= secondLoads; },
+                              10000));
+        PumpFor(1000);
+        EXPECT_EQ(first.GameLoads(), firstLoads) << first.account;
+        EXPECT_EQ(second.GameLoads(), secondLoads) << second.account;
+    }
+};
+
+TEST_F(TwoPlayers, PlaySideBySideAndQuitApart) {
+    const std::wstring copy = GetDataFolder() + kProgramName;
+    ASSERT_TRUE(MakeFolders(GetDataFolder() + L"res"));
+    ASSERT_TRUE(::CopyFileW(kProgram.c_str(), copy.c_str(), FALSE));
+    const std::string oldBuild = ReadFileBytes(kProgram);
+    const std::string nextBuild = ReadFileBytes(kNextBuild);
+    // The newer build as a player downloads it again and starts it, under
+    // the program's own name: its first-run chores aim at the same copy.
+    const std::wstring downloaded = MakeScratchFolder(L"Downloads") + L"\\" + kProgramName;
+    ASSERT_TRUE(::CopyFileW(kNextBuild.c_str(), downloaded.c_str(), FALSE));
+
+    Player first{"alpha"};
+    ASSERT_NO_FATAL_FAILURE(StartAndLogIn(first, copy));
+    Player second{"beta", true};
+    ASSERT_NO_FATAL_FAILURE(StartAndLogIn(second, downloaded));
+
+    // Two launchers, two games, each game in its own frame.
+    const DWORD ids[] = {first.launcher.Id(), first.gameId, second.launcher.Id(), second.gameId};
+    for (size_t i = 0; i < 4; ++i)
+        for (size_t j = i + 1; j < 4; ++j)
+            EXPECT_NE(ids[i], ids[j]);
+    EXPECT_EQ(::GetParent(first.game), first.frame);
+    EXPECT_EQ(::GetParent(second.game), second.frame);
+    for (DWORD id : ids)
+        EXPECT_TRUE(Running(id)) << id;
+    // The copy the first runs from is one build whole, whatever the
+    // second's attempt to replace it did.
+    const std::string copyBytes = ReadFileBytes(copy);
+    EXPECT_TRUE(copyBytes == oldBuild || copyBytes == nextBuild) << "program copy cut: " << copyBytes.size();
+    std::printf("program copy after the second start: %s build\n", copyBytes == oldBuild ? "old" : "new");
+    PumpFor(500);
+    Shot(L"1-second-in-front");
+
+    // Each frame's refresh reloads its own game only: the second's, in
+    // front; then the first's, once the second is minimised with its button.
+    ASSERT_NO_FATAL_FAILURE(ClickButton(second, kRefreshButton));
+    ExpectLoads(first, 1, second, 2);
+    ASSERT_NO_FATAL_FAILURE(ClickButton(second, kMinimizeButton));
+    ASSERT_TRUE(PumpUntil([&] { return ::IsIconic(second.frame) != FALSE; }, 5000)) << "the second did not minimise";
+    PumpFor(500);
+    Shot(L"2-first-after-the-second-minimised");
+    ASSERT_NO_FATAL_FAILURE(ClickButton(first, kRefreshButton));
+    ExpectLoads(first, 2, second, 2);
+
+    // The first holds the boss key; the second's registration failed
+    // silently, so F10 hides and shows the first alone (the second, had it
+    // the key, would come back from its minimised state).
+    driver::PressKey(VK_F10);
+    EXPECT_TRUE(PumpUntil([&] { return !::IsWindowVisible(first.frame); }, 5000)) << "F10 did not hide the first";
+    PumpFor(1000);
+    EXPECT_TRUE(::IsWindowVisible(second.frame) && ::IsIconic(second.frame)) << "F10 reached the second";
+    driver::PressKey(VK_F10);
+    EXPECT_TRUE(PumpUntil([&] { return ::IsWindowVisible(first.frame) != FALSE; }, 5000)) << "F10 did not show";
+    EXPECT_TRUE(::IsWindowVisible(second.frame) && ::IsIconic(second.frame)) << "F10 reached the second";
+
+    // Quitting the first ends its launcher and game; the second plays on.
+    ASSERT_TRUE(driver::QuitThroughPrompt(first.launcher.Id(), first.frame)) << "the first did not quit";
+    EXPECT_TRUE(Ends(first.gameId, 5000)) << "the first's game stayed";
+    PumpFor(2500);  // longer than the game's watch on its frame
+    EXPECT_TRUE(Running(second.launcher.Id()));
+    EXPECT_TRUE(Running(second.gameId)) << "the second's game ended with the first";
+    EXPECT_EQ(::GetParent(second.game), second.frame);
+    // Back from the taskbar, as a player restores it.
+    ::PostMessageW(second.frame, WM_SYSCOMMAND, SC_RESTORE, 0);
+    ASSERT_TRUE(PumpUntil([&] { return !::IsIconic(second.frame); }, 5000)) << "the second did not come back";
+    PumpFor(500);
+    ASSERT_NO_FATAL_FAILURE(ClickButton(second, kRefreshButton));
+    ExpectLoads(first, 2, second, 3);
+    // Its boss key was never registered, and is not taken up later.
+    driver::PressKey(VK_F10);
+    PumpFor(1500);
+    EXPECT_TRUE(::IsWindowVisible(second.frame)) << "the second took up the boss key";
+
+    ASSERT_TRUE(driver::QuitThroughPrompt(second.launcher.Id(), second.frame)) << "the second did not quit";
+    EXPECT_TRUE(Ends(second.gameId, 5000)) << "the second's game stayed";
+    const std::string finalCopy = ReadFileBytes(copy);
+    EXPECT_TRUE(finalCopy == oldBuild || finalCopy == nextBuild) << "program copy cut: " << finalCopy.size();
+}
+
+}  // namespace
