@@ -1,0 +1,79 @@
+#include "support/player_road.h"
+
+#include "support/launcher_driver.h"
+#include "support/skin_support.h"
+#include "support/test_support.h"
+
+using namespace testing_support;
+
+namespace driver {
+
+HWND WaitForLoginPage(HWND login, DWORD milliseconds) {
+    const HWND popup = WaitForPopup(login, milliseconds);
+    if (!popup)
+        return nullptr;
+    // The browser keeps zero size until its first document completes.
+    HWND page = nullptr;
+    const bool shown = PumpUntil(
+        [&] {
+            const HWND browser = FindDescendant(popup, L"Shell Embedding");
+            page = FindDescendant(popup, L"Internet Explorer_Server");
+            RECT r{};
+            return browser && page && ::GetWindowRect(browser, &r) && r.bottom - r.top > 100;
+        },
+        milliseconds);
+    return shown ? page : nullptr;
+}
+
+void LogIn(HWND page, const std::wstring& account) {
+    PumpFor(500);  // the page drawn and ready for input, as a player waits to see it
+    const RECT r = WindowRect(page);
+    ClickAt(POINT{r.right - 30, r.bottom - 30});  // into the page, on no field
+    PumpFor(300);
+    PressKey(VK_TAB);
+    PumpFor(100);
+    PressKey('A', {VK_CONTROL});
+    PumpFor(100);
+    TypeText(account);
+    PressKey(VK_TAB);
+    PumpFor(100);
+    TypeText(L"secret");
+    PressKey(VK_RETURN);
+}
+
+PlayedRoad LogInAndPlay(DWORD processId, const std::wstring& account, DWORD milliseconds) {
+    PlayedRoad road;
+    road.login = WaitForLoginWindow(processId, milliseconds);
+    if (!road.login) {
+        road.failure = "no login window";
+        return road;
+    }
+    const HWND page = WaitForLoginPage(road.login, milliseconds);
+    if (!page) {
+        road.failure = "the login page never showed";
+        return road;
+    }
+    LogIn(page, account);
+    road.frame = WaitForFrame(processId, milliseconds);
+    if (!road.frame) {
+        road.failure = "no frame after the login";
+        return road;
+    }
+    road.game = WaitForGameWindow(road.frame, milliseconds);
+    if (!road.game)
+        road.failure = "no game window in the frame";
+    return road;
+}
+
+bool CloseFrame(DWORD processId, HANDLE process, HWND frame, DWORD milliseconds) {
+    ClickAt(skin_support::CenterOf(::GetDlgItem(frame, 1001)));
+    const HWND prompt = WaitForQuestion(processId, L"\u5173\u95ed\u63d0\u793a", 10000);  // 关闭提示
+    if (!prompt)
+        return false;
+    Answer(prompt, IDOK);
+    DWORD exitCode = 99;
+    const bool ended = PumpUntil([&] { return ::WaitForSingleObject(process, 0) == WAIT_OBJECT_0; }, milliseconds);
+    return ended && ::GetExitCodeProcess(process, &exitCode) && exitCode == 0;
+}
+
+}  // namespace driver
