@@ -6,7 +6,6 @@
 
 #include <string>
 
-// True when `after` is `before` with at most one line's text replaced or one
-// stretch of text added: every byte outside one short stretch is kept, and
-// that stretch of `before` holds no line break.
+// True when `after` is `before` with one stretch of text added, or with the
+// text of its "start=" line replaced: every other byte is kept.
 bool KeepsOtherLines(const std::string& before, const std::string& after);
