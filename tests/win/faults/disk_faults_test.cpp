@@ -127,6 +127,9 @@ TEST_F(DiskFaults, FirstStartOnAFullDiskPlaysAndTheNextStartWithRoomInstalls) {
         EXPECT_TRUE(driver::CloseFrame(launcher.Id(), launcher.Handle(), road.frame, kLong));
     }
     ASSERT_TRUE(PumpUntil([] { return driver::ProcessesOf(L"OrvaliaLauncher.exe").empty(); }, 10000));
+    std::printf("after the full-disk start: program copy %s (%zu bytes), uninstall.ico %s\n",
+                FileExists(m_copy) ? "present" : "missing", ReadFileBytes(m_copy).size(),
+                FileExists(m_data + L"res\\uninstall.ico") ? "present" : "missing");
     // Nothing cut passes for whole: no marker, no half settings file.
     EXPECT_NE(Setting(L"start"), "1001") << "marked unpacked though nothing could be written";
     const std::wstring settings = m_data + L"res\\systemset.ini";
