@@ -1,6 +1,7 @@
 #include "install/first_run.h"
 
 #include "app/settings.h"
+#include "install/profile_edit.h"
 #include "app/update_log.h"
 #include "framework/app.h"
 #include "framework/handles.h"
@@ -43,6 +44,38 @@ std::wstring FileName(const std::wstring& path) {
 std::wstring FolderOf(const std::wstring& path) {
     const auto slash = path.find_last_of(L'\\');
     return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
+}
+
+// The whole file, when it can be read and is of a size a settings file can have.
+bool ReadWholeFile(const std::wstring& path, std::string& bytes) {
+    fw::UniqueFile file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+    LARGE_INTEGER size{};
+    if (!file || !::GetFileSizeEx(file.get(), &size) || size.QuadPart > 64 * 1024 * 1024)
+        return false;
+    bytes.resize(static_cast<std::size_t>(size.QuadPart));
+    DWORD read = 0;
+    return bytes.empty() ||
+           (::ReadFile(file.get(), &bytes[0], static_cast<DWORD>(bytes.size()), &read, nullptr) &&
+            read == bytes.size());
+}
+
+// The unpacked marker may go into the settings file only when the profile
+// writer keeps the rest of the player's file as it is; tried on a copy.
+bool MarkerKeepsSettingsFile() {
+    const std::wstring settings = SettingsFilePath();
+    std::string before;
+    if (!ReadWholeFile(settings, before))
+        return false;
+    const std::wstring trial = settings + L".orvtmp";
+    bool keeps = false;
+    if (::CopyFileW(settings.c_str(), trial.c_str(), FALSE) &&
+        ::WritePrivateProfileStringW(L"Setting", L"start", L"1001", trial.c_str())) {
+        std::string after;
+        keeps = ReadWholeFile(trial, after) && KeepsOtherLines(before, after);
+    }
+    ::DeleteFileW(trial.c_str());
+    return keeps;
 }
 
 UninstallEntryValues ValuesFor(const std::wstring& programCopy) {
@@ -128,21 +161,32 @@ void ExtractDefaultsFrom(const std::wstring& dataFolder, const void* data, std::
     entry.index = 0;
     ZipGetEntry(archive.get(), -1, &entry);
     const int count = entry.index;
+    // Marked unpacked only when every default file is really in place: a
+    // full disk or an unreadable archive leaves the unpacking to the next start.
+    bool inPlace = count > 0;
     for (int i = 0; i < count; ++i) {
         ZipEntry item;
-        ZipGetEntry(archive.get(), i, &item);
+        if (ZipGetEntry(archive.get(), i, &item) != ZIPRES_OK) {
+            inPlace = false;
+            continue;
+        }
         const std::wstring name = item.name;
         // The user's own settings survive a new unpacking.
         if (name == L"systemset.ini" && Exists(res + L"\\" + name))
             continue;
-        ZipExtractEntry(archive.get(), i, name);
+        if (ZipExtractEntry(archive.get(), i, name) != ZIPRES_OK) {
+            inPlace = false;
+            // A cut settings file would pass for the player's own next time.
+            ::DeleteFileW((res + L"\\" + name).c_str());
+        }
     }
     archive.reset();
 
     const std::wstring leftover = res + L"\\data.zip";
     if (Exists(leftover))
         ::DeleteFileW(leftover.c_str());
-    WriteSetting(L"Setting", L"start", std::to_wstring(1001).c_str());
+    if (inPlace && MarkerKeepsSettingsFile())
+        WriteSetting(L"Setting", L"start", std::to_wstring(1001).c_str());
 }
 
 void FirstRunSetup() {

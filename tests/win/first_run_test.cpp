@@ -185,14 +185,45 @@ TEST_F(FirstRun, UnpackingAgainKeepsUserSettingsAndDropsDataZip) {
     EXPECT_FALSE(FileExists(res + L"\\data.zip"));
 }
 
-TEST_F(FirstRun, UnreadableArchiveStillMarksTheDefaultsUnpacked) {
+// Marked unpacked only once the files are really there: an archive that
+// cannot be read leaves the unpacking to the next start.
+TEST_F(FirstRun, UnreadableArchiveLeavesTheUnpackingForTheNextStart) {
     ASSERT_TRUE(MakeFolders(res));
     const std::string garbage = "PK\x05\x06 this is not an archive";
     ExtractDefaultsFrom(data, garbage.data(), garbage.size());
-    EXPECT_EQ(Setting(L"start"), "1001");
+    EXPECT_EQ(Setting(L"start"), "<missing>");
     EXPECT_FALSE(FileExists(res + L"\\uninstall.ico"));
     ExtractDefaultsFrom(data, nullptr, 0);
+    EXPECT_EQ(Setting(L"start"), "<missing>");
+    ExtractDefaults(data);
     EXPECT_EQ(Setting(L"start"), "1001");
+    EXPECT_EQ(ReadFileBytes(res + L"\\uninstall.ico").size(), 1150u);
+}
+
+// The profile writer lays the whole file out anew: the marker goes only into
+// a settings file it merely adds to; any other file keeps every byte.
+TEST_F(FirstRun, UnpackedMarkerNeverReformatsThePlayersSettings) {
+    const struct {
+        const char* name;
+        std::string file;
+        std::string marked;  // empty: the file must stay as it was
+    } cases[] = {
+        {"no Setting section", "[Info]\r\ncode=\r\n", "[Info]\r\ncode=\r\n[Setting]\r\nstart=1001\r\n"},
+        {"another start value", "[Setting]\r\nstart=7\r\nfullscreen=F9\r\n",
+         "[Setting]\r\nstart=1001\r\nfullscreen=F9\r\n"},
+        {"empty file", "", "[Setting]\r\nstart=1001\r\n"},
+        {"spaces and blank lines", "; mine\r\n\r\n[Setting]\r\nscreentoggle = F9\r\n", ""},
+        {"binary", std::string("\x01\x00\xff[Setting]\r\x00\x0b\r\nq\x00\x80", 20), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(MakeFolders(res));
+        ASSERT_TRUE(WriteFileBytes(res + L"\\systemset.ini", c.file));
+        ExtractDefaults(data);
+        EXPECT_EQ(ReadFileBytes(res + L"\\systemset.ini"), c.marked.empty() ? c.file : c.marked);
+        EXPECT_EQ(ReadFileBytes(res + L"\\uninstall.ico").size(), 1150u);
+        EXPECT_FALSE(FileExists(res + L"\\systemset.ini.orvtmp"));
+    }
 }
 
 TEST(Shortcut, TooLongLinkPathIsRefusedNotCut) {

@@ -2,6 +2,7 @@
 
 #include "support/launcher_driver.h"
 #include "support/sim_client.h"
+#include "support/skin_support.h"
 #include "support/test_support.h"
 
 #include <algorithm>
@@ -14,6 +15,7 @@ HWND WaitForLoginPage(HWND login, DWORD milliseconds) {
     const HWND popup = WaitForPopup(login, milliseconds);
     if (!popup)
         return nullptr;
+    // The browser keeps zero size until its first document completes.
     HWND page = nullptr;
     const bool shown = PumpUntil(
         [&] {
@@ -67,6 +69,41 @@ DWORD ProcessOfWindow(HWND window) {
     DWORD processId = 0;
     ::GetWindowThreadProcessId(window, &processId);
     return processId;
+}
+
+PlayedRoad LogInAndPlay(DWORD processId, const std::wstring& account, DWORD milliseconds) {
+    PlayedRoad road;
+    road.login = WaitForLoginWindow(processId, milliseconds);
+    if (!road.login) {
+        road.failure = "no login window";
+        return road;
+    }
+    const HWND page = WaitForLoginPage(road.login, milliseconds);
+    if (!page) {
+        road.failure = "the login page never showed";
+        return road;
+    }
+    LogIn(page, account);
+    road.frame = WaitForFrame(processId, milliseconds);
+    if (!road.frame) {
+        road.failure = "no frame after the login";
+        return road;
+    }
+    road.game = WaitForGameWindow(road.frame, milliseconds);
+    if (!road.game)
+        road.failure = "no game window in the frame";
+    return road;
+}
+
+bool CloseFrame(DWORD processId, HANDLE process, HWND frame, DWORD milliseconds) {
+    ClickAt(skin_support::CenterOf(::GetDlgItem(frame, 1001)));
+    const HWND prompt = WaitForQuestion(processId, L"\u5173\u95ed\u63d0\u793a", 10000);  // 关闭提示
+    if (!prompt)
+        return false;
+    Answer(prompt, IDOK);
+    DWORD exitCode = 99;
+    const bool ended = PumpUntil([&] { return ::WaitForSingleObject(process, 0) == WAIT_OBJECT_0; }, milliseconds);
+    return ended && ::GetExitCodeProcess(process, &exitCode) && exitCode == 0;
 }
 
 }  // namespace driver

@@ -1,7 +1,8 @@
 // The steps of a player's road through the shipped program that several
 // end-to-end tests take: the login page drawn, a typed login on a chosen
-// server, the game address the simulator then serves, and the processes
-// behind the windows.
+// server, the frame with its game, the quit through the close prompt, the
+// game address the simulator then serves, and the processes behind the
+// windows.
 #pragma once
 
 #include <windows.h>
@@ -27,5 +28,17 @@ size_t CountTargets(const std::string& prefix);
 
 // The process a window belongs to.
 DWORD ProcessOfWindow(HWND window);
+
+struct PlayedRoad {
+    HWND login = nullptr;
+    HWND frame = nullptr;
+    HWND game = nullptr;
+    std::string failure;  // what did not show, empty when all did
+};
+// From the login window of a started launcher to its frame with the game.
+PlayedRoad LogInAndPlay(DWORD processId, const std::wstring& account, DWORD milliseconds);
+// The frame's close button and OK on the close prompt; true when the
+// launcher then ended with exit code 0.
+bool CloseFrame(DWORD processId, HANDLE process, HWND frame, DWORD milliseconds);
 
 }  // namespace driver

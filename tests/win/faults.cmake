@@ -1,0 +1,14 @@
+# The shipped program under faults a player's machine has: hostile settings
+# files and a full disk. Like the end-to-end roads it reaches only the
+# address built into it, so every test holds the port lock; the disk tests
+# get a small tmpfs of their own from small-disk.sh (they skip without root).
+orv_add_win_test_program(orv_faults_tests SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/faults/settings_faults_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/faults/disk_faults_test.cpp
+  SUPPORT launcher_driver player_road sim_client skin_support test_support update_log_reader)
+target_compile_definitions(orv_faults_tests PRIVATE
+  ORV_LAUNCHER_EXE=L"Z:$<TARGET_FILE:OrvaliaLauncher>")
+set_target_properties(orv_faults_tests PROPERTIES CROSSCOMPILING_EMULATOR
+  "env;ORV_SIM_FIXED_PORT=18080;ORV_SIM_TIMEOUT=220;ORV_TEST_TIME_LIMIT=210;ORV_WINDOW_MANAGER=openbox;${CMAKE_CURRENT_SOURCE_DIR}/small-disk.sh;${CMAKE_CURRENT_SOURCE_DIR}/with-sim.sh;-;${CMAKE_BINARY_DIR}/wine-run")
+gtest_discover_tests(orv_faults_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+  PROPERTIES LABELS windows TIMEOUT 240 RESOURCE_LOCK orv_sim_port_18080)
