@@ -5,7 +5,7 @@
 file(GLOB ORV_SIGNED_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/signed/*_test.cpp)
 orv_add_win_test_program(orv_signed_tests
   SOURCES ${ORV_SIGNED_TESTS} ${CMAKE_CURRENT_SOURCE_DIR}/signed/signing.cpp
-  SUPPORT launcher_driver sim_client test_support update_log_reader)
+  SUPPORT launcher_driver sim_client skin_support test_support update_log_reader)
 add_dependencies(orv_signed_tests orv_launcher_next)
 target_compile_definitions(orv_signed_tests PRIVATE
   ORV_LAUNCHER_EXE=L"Z:$<TARGET_FILE:OrvaliaLauncher>"

@@ -89,7 +89,7 @@ TEST_F(SignedRoad, SignedNewerBuildIsSwappedIn) {
     ASSERT_NE(passed, texts.end()) << updatelog::Lines(texts);
     ASSERT_GE(texts.end() - passed, 2);
     EXPECT_EQ(passed[-1], L"Check signature,URL=" + sim::Base() + L"/download/q5orv.exe.sig");
-    EXPECT_EQ(passed[1].substr(0, 34), L"Finish download,current file md5=") << updatelog::Lines(texts);
+    EXPECT_EQ(passed[1].rfind(L"Finish download,current file md5=", 0), 0u) << updatelog::Lines(texts);
 
     DWORD processId = 0;
     ::GetWindowThreadProcessId(restarted, &processId);
