@@ -10,8 +10,9 @@ add_dependencies(orv_signed_tests orv_launcher_next)
 target_compile_definitions(orv_signed_tests PRIVATE
   ORV_LAUNCHER_EXE=L"Z:$<TARGET_FILE:OrvaliaLauncher>"
   ORV_LAUNCHER_NEXT_EXE=L"Z:$<TARGET_FILE:orv_launcher_next>")
+# Every run gets a release signed by tools/sign-release.sh with openssl.
 set_target_properties(orv_signed_tests PROPERTIES CROSSCOMPILING_EMULATOR
-  "${CMAKE_CURRENT_SOURCE_DIR}/with-sim.sh;-;${CMAKE_BINARY_DIR}/wine-run")
+  "${CMAKE_CURRENT_SOURCE_DIR}/signed/with-release-key.sh;${CMAKE_CURRENT_SOURCE_DIR}/with-sim.sh;-;${CMAKE_BINARY_DIR}/wine-run")
 gtest_discover_tests(orv_signed_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
   TEST_FILTER "-SignedRoad.*"
   PROPERTIES LABELS windows TIMEOUT 180)
