@@ -24,7 +24,7 @@ target_include_directories(orv_win PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR
 target_compile_options(orv_win PRIVATE -Wall -Wextra)
 target_link_libraries(orv_win PUBLIC orv_portable
   gdiplus wininet shlwapi shell32 ole32 oleaut32 uuid comctl32 version advapi32
-  gdi32 user32 msimg32 urlmon)
+  gdi32 user32 msimg32 urlmon bcrypt)
 
 # Resource script shared by the program and the tests that need its strings.
 configure_file(${CMAKE_SOURCE_DIR}/res/build_config.h.in
@@ -49,6 +49,7 @@ add_custom_command(OUTPUT ${ORV_DEFAULTS_ZIP}
   COMMENT "Packing the default files")
 add_custom_target(orv_defaults_zip DEPENDS ${ORV_DEFAULTS_ZIP})
 set(ORV_RC_EXTRA_DEPS ${ORV_DEFAULTS_ZIP})
+include(${CMAKE_SOURCE_DIR}/cmake/update_key.cmake)
 
 set(ORV_RC ${CMAKE_SOURCE_DIR}/res/launcher.rc)
 add_executable(OrvaliaLauncher WIN32 ${ORV_RC})
@@ -76,7 +77,7 @@ endforeach()
 # Only the core system DLLs load with the program; the others load at their
 # first call. A game process then announces itself to its frame without
 # waiting for COM, GDI+ and WinInet to load.
-set(ORV_DELAY_LOADED comctl32 ole32 oleaut32 shell32 shlwapi gdiplus wininet version msimg32 urlmon)
+set(ORV_DELAY_LOADED comctl32 ole32 oleaut32 shell32 shlwapi gdiplus wininet version msimg32 urlmon bcrypt)
 find_program(ORV_DLLTOOL NAMES ${ORV_MINGW_TRIPLE}-dlltool REQUIRED)
 set(ORV_DELAY_DIR ${CMAKE_BINARY_DIR}/delayload)
 set(ORV_DELAY_LIBS)

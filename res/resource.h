@@ -28,6 +28,8 @@
 // Menus, accelerators, icons, bitmaps, archives
 #define IDR_TRAY_MENU           151
 #define IDR_DEFAULTS_ZIP        269
+// Public key of signed updates (RCDATA, key text); only in builds given one.
+#define IDR_UPDATE_KEY          270
 #define IDI_APP                 273
 #define IDR_ACCELERATOR         303
 #define IDB_POPUP_BACKGROUND    318

@@ -13,7 +13,7 @@ is_system() {
   case $(echo "$1" | tr 'A-Z' 'a-z') in
     kernel32.dll|user32.dll|gdi32.dll|advapi32.dll|shell32.dll|ole32.dll|oleaut32.dll|\
     comctl32.dll|gdiplus.dll|wininet.dll|version.dll|shlwapi.dll|msvcrt.dll|msimg32.dll|\
-    urlmon.dll|crypt32.dll|comdlg32.dll|imm32.dll|uxtheme.dll|ws2_32.dll|api-ms-win-*) return 0 ;;
+    urlmon.dll|crypt32.dll|bcrypt.dll|comdlg32.dll|imm32.dll|uxtheme.dll|ws2_32.dll|api-ms-win-*) return 0 ;;
   esac
   return 1
 }

@@ -8,6 +8,7 @@
 #include "framework/strings.h"
 #include "res/resource.h"
 #include "update/reply_rules.h"
+#include "update/signature.h"
 
 #include <windows.h>
 #include <shlobj.h>
@@ -194,6 +195,8 @@ void CUpdater::DownloadUpdate(const std::wstring& url) {
         std::wstring digest;
         GetFileMd5(m_tempExePath, digest);
         WriteUpdateLog(L"Finish download,file md5=" + digest);
+        if (!DownloadSignatureHolds(url, m_tempExePath))
+            return;
         StartSwap(m_tempExePath, m_targetPath);
     } catch (const fw::Exception& e) {
         LogException(e);

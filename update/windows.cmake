@@ -1,1 +1,2 @@
 target_sources(orv_win PRIVATE ${CMAKE_CURRENT_LIST_DIR}/updater.cpp)
+target_sources(orv_win PRIVATE ${CMAKE_CURRENT_LIST_DIR}/signature.cpp)
