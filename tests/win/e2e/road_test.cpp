@@ -6,6 +6,7 @@
 #include "app/settings.h"
 #include "framework/handles.h"
 #include "support/launcher_driver.h"
+#include "support/player_road.h"
 #include "support/sim_client.h"
 #include "support/skin_support.h"
 #include "support/test_support.h"
@@ -23,6 +24,8 @@
 #include <vector>
 
 using namespace testing_support;
+using driver::CountTargets;
+using driver::LogIn;
 
 namespace {
 
@@ -68,13 +71,6 @@ size_t CacheFiles() {
     return count;
 }
 
-size_t CountTargets(const std::string& prefix) {
-    const auto targets = sim::Targets();
-    return static_cast<size_t>(std::count_if(targets.begin(), targets.end(), [&](const std::string& t) {
-        return t.compare(0, prefix.size(), prefix) == 0;
-    }));
-}
-
 // Light ink of the server name over the strip's dark middle.
 int InkPixels(HWND frame) {
     RECT strip{0, 0, 400, 30};
@@ -108,50 +104,7 @@ protected:
         std::printf("screenshot: %s\n", Narrow(path).c_str());
     }
 
-    // The login page shown in the popup: the browser grew out of its zero size.
-    static HWND WaitForLoginPage(HWND login) {
-        const HWND popup = driver::WaitForPopup(login, kLong);
-        if (!popup)
-            return nullptr;
-        // The browser keeps zero size until its first document completes.
-        HWND page = nullptr;
-        const bool shown = PumpUntil(
-            [&] {
-                const HWND browser = driver::FindDescendant(popup, L"Shell Embedding");
-                page = driver::FindDescendant(popup, L"Internet Explorer_Server");
-                RECT r{};
-                return browser && page && ::GetWindowRect(browser, &r) && r.bottom - r.top > 100;
-            },
-            kLong);
-        return shown ? page : nullptr;
-    }
-
-    // Account, Tab, password, Enter, typed into the page; the select keeps
-    // its first server unless `nextServer` clicks it once more.
-    static void LogIn(HWND page, const std::wstring& account, bool nextServer = false) {
-        PumpFor(500);  // the page drawn and ready for input, as a player waits to see it
-        const RECT r = driver::WindowRect(page);
-        driver::ClickAt(POINT{r.right - 30, r.bottom - 30});  // into the page, on no field
-        PumpFor(300);
-        driver::PressKey(VK_TAB);
-        PumpFor(100);
-        driver::PressKey('A', {VK_CONTROL});
-        PumpFor(100);
-        driver::TypeText(account);
-        driver::PressKey(VK_TAB);
-        PumpFor(100);
-        driver::TypeText(L"secret");
-        if (nextServer) {
-            // The server list is the next field; Down picks its next entry.
-            driver::PressKey(VK_TAB);
-            PumpFor(100);
-            driver::PressKey(VK_DOWN);
-            PumpFor(100);
-            driver::PressKey(VK_TAB, {VK_SHIFT});  // back to the password box, where Enter submits
-            PumpFor(100);
-        }
-        driver::PressKey(VK_RETURN);
-    }
+    static HWND WaitForLoginPage(HWND login) { return driver::WaitForLoginPage(login, kLong); }
 };
 
 // First start: installation, login page, update check, a typed login on
