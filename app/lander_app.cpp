@@ -3,7 +3,9 @@
 #include "app/command_line.h"
 #include "app/swap.h"
 #include "frame/lander_dlg.h"
+#include "framework/strings.h"
 #include "gamewnd/game_wnd_dlg.h"
+#include "install/browser_features.h"
 #include "install/uninstall.h"
 #include "login/navigate_url.h"
 #include "res/resource.h"
@@ -83,6 +85,10 @@ bool CLander_Q5App::RunGameProcess(long frameWnd, const std::wstring& gameUrl) {
 }
 
 void CLander_Q5App::RunLauncher() {
+    // The page engine reads its mode when a browser is made: set it before
+    // the login page's browser exists. The game process shares the name.
+    const std::wstring path = fw::ModulePath();
+    WriteBrowserFeatures(path.substr(path.find_last_of(L'\\') + 1));
     CLander_Q5Dlg frame;
     m_pMainWnd = &frame;
     frame.DoModal();

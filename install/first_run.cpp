@@ -6,7 +6,6 @@
 #include "framework/app.h"
 #include "framework/handles.h"
 #include "framework/strings.h"
-#include "install/browser_features.h"
 #include "install/shell_folders.h"
 #include "install/uninstall_entry.h"
 #include "install/version_compare.h"
@@ -192,10 +191,6 @@ void ExtractDefaultsFrom(const std::wstring& dataFolder, const void* data, std::
 void FirstRunSetup() {
     const std::wstring appData = GetAppDataFolder();
     const std::wstring running = fw::ModulePath();
-    // First of the chores: the login page's engine exists already, and the
-    // sooner they are set, the more of this start's pages see them.
-    WriteBrowserFeatures(FileName(running));
-
     std::wstring data = appData + L"\\" + fw::LoadResString(IDS_DATA_OUTER);
     CreateFolderIfMissing(data);
     data += L"\\" + fw::LoadResString(IDS_DATA_INNER);

@@ -139,7 +139,7 @@ TEST_F(Chores, WithoutWriteAccessToHklmTheEntryIsUnderHkcu) {
 
 TEST_F(Chores, BrowserSwitchesAreSetForTheRunningProgramAndRemovedWithoutOthers) {
     const std::wstring self = FileNameOf(running);
-    FirstRunSetup();
+    ASSERT_TRUE(WriteBrowserFeatures(self));
     const BrowserSwitches set = ReadBrowserSwitches(self);
     EXPECT_EQ(set.emulation, std::optional<DWORD>(11001));
     EXPECT_EQ(set.sounds, std::optional<DWORD>(1));
