@@ -25,8 +25,9 @@ namespace {
 
 constexpr UINT kBufferSize = 1024;
 // Downloads move in larger pieces: a 1 KiB read per call costs most of the
-// throughput under the system's per-call overhead.
-constexpr UINT kDownloadChunk = 1024 * 1024;
+// throughput under the system's per-call overhead. Wine returns a read only
+// once its buffer is full, so the piece is also the step of the progress.
+constexpr UINT kDownloadChunk = 64 * 1024;
 constexpr DWORD kConnectTimeoutMs = 5000;
 // A server that stops sending ends the request instead of holding the login.
 constexpr DWORD kReceiveTimeoutMs = 15000;
@@ -130,14 +131,24 @@ struct Transfer {
         }
         ::SetEvent(done.get());
     }
-    // Closing the handles ends a read or a request that is blocked in them.
-    void Abandon() {
-        std::lock_guard<std::mutex> hold(lock);
-        abandoned = true;
-        if (response)
-            response->Close();
-        if (session)
-            session->Close();
+    // Closing the handles ends a read or a request blocked in them on
+    // Windows (not under Wine). The close itself can wait for the blocked
+    // call, so it happens on a thread of its own.
+    static void Abandon(const std::shared_ptr<Transfer>& t) {
+        {
+            std::lock_guard<std::mutex> hold(t->lock);
+            t->abandoned = true;
+        }
+        try {
+            std::thread([t] {
+                std::lock_guard<std::mutex> hold(t->lock);
+                if (t->response)
+                    t->response->Close();
+                if (t->session)
+                    t->session->Close();
+            }).detach();
+        } catch (const std::system_error&) {
+        }
     }
 
     const std::wstring url;
@@ -246,7 +257,8 @@ void PumpWaitingMessages(bool& quit, int& quitCode) {
 
 // Keeps this thread's windows alive until the worker finishes; false when
 // no byte came for the stall limit and the transfer was abandoned.
-bool WaitForTransfer(Transfer& t, DownloadProgress* progress) {
+bool WaitForTransfer(const std::shared_ptr<Transfer>& shared, DownloadProgress* progress) {
+    Transfer& t = *shared;
     if (progress)
         progress->Begin();
     bool quit = false;
@@ -277,7 +289,7 @@ bool WaitForTransfer(Transfer& t, DownloadProgress* progress) {
                 finished = true;
                 break;
             }
-            t.Abandon();
+            Transfer::Abandon(shared);
             break;
         }
         // The wait's period throttles the updates to a few a second.
@@ -364,7 +376,7 @@ void CUpdater::DownloadUpdate(const std::wstring& url) {
         LogException(fw::FileException(ERROR_NOT_ENOUGH_MEMORY));
         return;
     }
-    if (!WaitForTransfer(*transfer, m_progress)) {
+    if (!WaitForTransfer(transfer, m_progress)) {
         // The worker may still be blocked in the system; it owns what it
         // uses and writes nothing more once the transfer is abandoned.
         LogException(fw::InternetException(ERROR_INTERNET_TIMEOUT));
