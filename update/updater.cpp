@@ -141,11 +141,19 @@ struct Transfer {
         }
         try {
             std::thread([t] {
-                std::lock_guard<std::mutex> hold(t->lock);
-                if (t->response)
-                    t->response->Close();
-                if (t->session)
-                    t->session->Close();
+                // Set once by the worker and never reset; their Close may
+                // come from any thread.
+                fw::HttpFile* response = nullptr;
+                fw::InternetSession* session = nullptr;
+                {
+                    std::lock_guard<std::mutex> hold(t->lock);
+                    response = t->response.get();
+                    session = t->session.get();
+                }
+                if (response)
+                    response->Close();
+                if (session)
+                    session->Close();
             }).detach();
         } catch (const std::system_error&) {
         }
