@@ -176,6 +176,7 @@ TEST_F(DownloadProgressRoad, OverlayShowsRisingProgressAndQuittingMidwayKeepsThe
     driver::ClickAt(skin_support::CenterOf(::GetDlgItem(m_popup, IDC_LOGIN_CLOSE)));
     HWND box = driver::WaitForQuestion(m_process.Id(), L"关闭提示", 10000);
     ASSERT_NE(box, nullptr) << "no quit prompt";
+    PumpFor(300);
     Shot(L"progress_quit_prompt.png");
     driver::Answer(box, IDOK);
     DWORD exitCode = 99;
