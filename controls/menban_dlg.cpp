@@ -34,6 +34,8 @@ BOOL CMenbanDlg::OnInitDialog() {
     m_frameCounter = 1;
     ::SetWindowLongPtrW(m_hWnd, GWL_EXSTYLE, ::GetWindowLongPtrW(m_hWnd, GWL_EXSTYLE) | WS_EX_LAYERED);
     ::SetLayeredWindowAttributes(m_hWnd, 0, kWindowAlpha, LWA_ALPHA);
+    if (!m_text.empty())
+        ::SetWindowTextW(m_hWnd, m_text.c_str());
     return TRUE;
 }
 
@@ -58,6 +60,31 @@ RECT CMenbanDlg::IconRect() const {
     return {icon.left, icon.top, icon.right, icon.bottom};
 }
 
+std::wstring CMenbanDlg::Text() const {
+    return m_text.empty() ? fw::LoadResString(IDS_CLEARING_CACHE, ResourceModule()) : m_text;
+}
+
+void CMenbanDlg::SetText(const std::wstring& text) {
+    if (text == m_text)
+        return;
+    m_text = text;
+    if (!m_hWnd)
+        return;
+    ::SetWindowTextW(m_hWnd, Text().c_str());
+    // Only the text's box: the icon keeps its own timer's pace.
+    const RECT box = TextRect();
+    ::InvalidateRect(m_hWnd, &box, FALSE);
+}
+
+RECT CMenbanDlg::TextRect() const {
+    RECT client{};
+    ::GetClientRect(m_hWnd, &client);
+    const FloatBox box = OverlayTextBox(client.right, client.bottom);
+    // Whole pixels around the box, so antialiased edges are repainted too.
+    return {static_cast<LONG>(box.x) - 1, static_cast<LONG>(box.y) - 1, static_cast<LONG>(box.x + box.width) + 2,
+            static_cast<LONG>(box.y + box.height) + 2};
+}
+
 void CMenbanDlg::Draw(HDC dc, int width, int height) {
     const RECT client{0, 0, width, height};
     ::FillRect(dc, &client, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
@@ -78,7 +105,7 @@ void CMenbanDlg::Draw(HDC dc, int width, int height) {
     style.trimming = Gdiplus::StringTrimmingEllipsisWord;
     style.color = kTextColor;
     const FloatBox box = OverlayTextBox(width, height);
-    DrawSkinText(graphics, fw::LoadResString(IDS_CLEARING_CACHE, ResourceModule()), font.get(),
+    DrawSkinText(graphics, Text(), font.get(),
                  Gdiplus::RectF(box.x, box.y, box.width, box.height), style);
 }
 

@@ -1,5 +1,5 @@
-// The translucent busy cover the frame lays over itself while the browser
-// cache is cleared: dark surface, animated icon, fixed text.
+// The translucent busy cover laid over a window while work goes on: dark
+// surface, animated icon, a line of text (the cache clearing's by default).
 #pragma once
 
 #include <windows.h>
@@ -8,6 +8,7 @@
 #include "framework/dialog.h"
 
 #include <cstdint>
+#include <string>
 
 namespace controls {
 
@@ -26,6 +27,10 @@ public:
     UINT CurrentFrameId() const;
     // Where the icon is drawn in the client area now.
     RECT IconRect() const;
+    // The line shown under the icon, also the window's text; empty gives
+    // back the default line.
+    void SetText(const std::wstring& text);
+    std::wstring Text() const;
 
 protected:
     BOOL OnInitDialog() override;
@@ -35,6 +40,7 @@ private:
     void OnPaint();
     void OnTimer(UINT_PTR id);
     void Draw(HDC dc, int width, int height);
+    RECT TextRect() const;
 
     PngImagePtr m_texture;
     PngImagePtr m_frame1;
@@ -43,6 +49,7 @@ private:
     PngImagePtr m_frame4;
     const PngImage* m_currentFrame = nullptr;
     std::int32_t m_frameCounter = 0;
+    std::wstring m_text;
 };
 
 }  // namespace controls

@@ -49,10 +49,25 @@ std::wstring FileException::Message() const {
     return TrimLineBreaks(SystemMessage(ErrorCode()));
 }
 
+HINTERNET HttpFile::Handle() const {
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_request.get();
+}
+
+void HttpFile::Close() {
+    // WinInet keeps the request alive for a call still inside it; the handle
+    // leaves our hands first so no later call of ours can use it.
+    UniqueInternet closing;
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        closing = std::move(m_request);
+    }
+}
+
 bool HttpFile::QueryInfoStatusCode(DWORD& status) const {
     DWORD size = sizeof(status);
     DWORD index = 0;
-    return ::HttpQueryInfoW(m_request.get(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status,
+    return ::HttpQueryInfoW(Handle(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status,
                             &size, &index) != FALSE;
 }
 
@@ -61,7 +76,7 @@ bool HttpFile::QueryInfo(DWORD level, std::wstring& value) const {
     for (;;) {
         DWORD size = static_cast<DWORD>(buffer.size() * sizeof(wchar_t));
         DWORD index = 0;
-        if (::HttpQueryInfoW(m_request.get(), level, buffer.data(), &size, &index)) {
+        if (::HttpQueryInfoW(Handle(), level, buffer.data(), &size, &index)) {
             value.assign(buffer.data(), size / sizeof(wchar_t));
             return true;
         }
@@ -73,13 +88,13 @@ bool HttpFile::QueryInfo(DWORD level, std::wstring& value) const {
 
 UINT HttpFile::Read(void* buffer, UINT count) {
     DWORD read = 0;
-    if (!::InternetReadFile(m_request.get(), buffer, count, &read))
+    if (!::InternetReadFile(Handle(), buffer, count, &read))
         throw InternetException(::GetLastError());
     return read;
 }
 
 void HttpFile::SetOption(DWORD option, DWORD value) {
-    if (!::InternetSetOptionW(m_request.get(), option, &value, sizeof(value)))
+    if (!::InternetSetOptionW(Handle(), option, &value, sizeof(value)))
         throw InternetException(::GetLastError());
 }
 
@@ -90,14 +105,27 @@ InternetSession::InternetSession(const std::wstring& agent, DWORD_PTR context, D
         throw InternetException(::GetLastError());
 }
 
+HINTERNET InternetSession::Handle() const {
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_session.get();
+}
+
+void InternetSession::Close() {
+    UniqueInternet closing;
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        closing = std::move(m_session);
+    }
+}
+
 void InternetSession::SetOption(DWORD option, DWORD value) {
-    if (!::InternetSetOptionW(m_session.get(), option, &value, sizeof(value)))
+    if (!::InternetSetOptionW(Handle(), option, &value, sizeof(value)))
         throw InternetException(::GetLastError());
 }
 
 std::unique_ptr<HttpFile> InternetSession::OpenURL(const std::wstring& url, DWORD_PTR context,
                                                    DWORD flags, const std::wstring& headers) {
-    HINTERNET request = ::InternetOpenUrlW(m_session.get(), url.c_str(),
+    HINTERNET request = ::InternetOpenUrlW(Handle(), url.c_str(),
                                            headers.empty() ? nullptr : headers.c_str(),
                                            static_cast<DWORD>(headers.size()), flags,
                                            context ? context : m_context);

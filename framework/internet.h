@@ -12,6 +12,7 @@
 
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace fw {
@@ -67,9 +68,13 @@ using UniqueInternet = UniqueHandle<HINTERNET, traits::Internet>;
 using UniqueUrlCacheFind = UniqueHandle<HANDLE, traits::UrlCacheFind>;
 
 // The response of one request opened by InternetSession::OpenURL.
+// Close may come from another thread while a Read blocks: the system then
+// ends that Read with an error, and later calls fail.
 class HttpFile {
 public:
     explicit HttpFile(HINTERNET request) : m_request(request) {}
+    HttpFile(const HttpFile&) = delete;
+    HttpFile& operator=(const HttpFile&) = delete;
 
     // False when the response carries no status.
     bool QueryInfoStatusCode(DWORD& status) const;
@@ -80,12 +85,16 @@ public:
     // An option of this request (time-outs of its reads). Throws
     // InternetException.
     void SetOption(DWORD option, DWORD value);
-    void Close() { m_request.reset(); }
+    void Close();
 
 private:
+    HINTERNET Handle() const;
+
+    mutable std::mutex m_lock;
     UniqueInternet m_request;
 };
 
+// Close may come from another thread, as for HttpFile.
 class InternetSession {
 public:
     // Agent name, context and InternetOpen flags; the system's proxy settings.
@@ -98,9 +107,12 @@ public:
     std::unique_ptr<HttpFile> OpenURL(const std::wstring& url, DWORD_PTR context = 1,
                                       DWORD flags = INTERNET_FLAG_TRANSFER_ASCII,
                                       const std::wstring& headers = L"");
-    void Close() { m_session.reset(); }
+    void Close();
 
 private:
+    HINTERNET Handle() const;
+
+    mutable std::mutex m_lock;
     UniqueInternet m_session;
     DWORD_PTR m_context;
 };

@@ -1,6 +1,7 @@
 #include "login/login_servers.h"
 
 #include "framework/strings.h"
+#include "login/update_progress_overlay.h"
 #include "res/resource.h"
 #include "update/updater.h"
 
@@ -25,12 +26,13 @@ std::wstring LoginPageUrl() {
     return page.empty() ? fw::LoadResString(IDS_LOGIN_URL) : page;
 }
 
-void RunLoginUpdateCheck() {
+void RunLoginUpdateCheck(HWND popup, const RECT& area) {
+    UpdateProgressOverlay overlay(popup, area);
     const std::wstring& base = Overrides().updateBase;
     if (base.empty())
-        RunUpdateCheck();
+        RunUpdateCheck(&overlay);
     else
-        RunUpdateCheck(base);
+        RunUpdateCheck(base, &overlay);
 }
 
 }  // namespace login

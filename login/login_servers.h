@@ -2,6 +2,8 @@
 // (string 191). Tests point both at a local platform simulator.
 #pragma once
 
+#include <windows.h>
+
 #include <string>
 
 namespace login {
@@ -14,7 +16,9 @@ struct Servers {
 void SetServersForTesting(Servers servers);
 
 std::wstring LoginPageUrl();
-// The update check of one launcher start, synchronous.
-void RunLoginUpdateCheck();
+// The update check of one launcher start. It returns once done, but a
+// download keeps the thread's windows answering meanwhile, with the busy
+// overlay over the area of the popup (its client coordinates).
+void RunLoginUpdateCheck(HWND popup, const RECT& area);
 
 }  // namespace login

@@ -20,7 +20,7 @@ void WebFormLogin::OnDocumentComplete(const std::wstring&) {
         // Marked first: a second completion during the check must not start
         // another one.
         m_updateChecked = 1;
-        login::RunLoginUpdateCheck();
+        login::RunLoginUpdateCheck(m_hwndOwner, m_contentRect);
     }
     // Every completion, frames included; the same rectangle again is harmless.
     SetBrowserRect(m_contentRect);

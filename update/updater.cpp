@@ -14,18 +14,26 @@
 #include <shlobj.h>
 #include <wininet.h>
 
+#include <memory>
+#include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
 
 constexpr UINT kBufferSize = 1024;
 // Downloads move in larger pieces: a 1 KiB read per call costs most of the
-// throughput under the system's per-call overhead.
-constexpr UINT kDownloadChunk = 1024 * 1024;
+// throughput under the system's per-call overhead. Wine returns a read only
+// once its buffer is full, so the piece is also the step of the progress.
+constexpr UINT kDownloadChunk = 64 * 1024;
 constexpr DWORD kConnectTimeoutMs = 5000;
 // A server that stops sending ends the request instead of holding the login.
 constexpr DWORD kReceiveTimeoutMs = 15000;
+// How often the waiting thread looks at the transfer between messages.
+constexpr DWORD kProgressPeriodMs = 100;
 
 // Always from the server: a cached version reply would hide a new build, and
 // the downloaded program has no business in the browser cache.
@@ -90,6 +98,223 @@ std::uint64_t ExistingDownloadLength(const std::wstring& path) {
     return static_cast<std::uint64_t>(size.QuadPart);
 }
 
+// What the download's worker and the waiting thread share. Both hold it, so
+// the waiting side may give up and leave first; after Abandon the worker
+// writes nothing to the log and only unwinds.
+struct Transfer {
+    enum class Outcome { Running, Stopped, Transferred, Failed };
+
+    Transfer(std::wstring url, std::wstring path, std::wstring agent)
+        : url(std::move(url)), path(std::move(path)), agent(std::move(agent)),
+          done(::CreateEventW(nullptr, TRUE, FALSE, nullptr)), lastActivity(::GetTickCount()) {}
+
+    // A log line of the worker, unless the waiting side has given up.
+    void Log(const std::wstring& text) {
+        std::lock_guard<std::mutex> hold(lock);
+        if (!abandoned)
+            WriteUpdateLog(text);
+    }
+    bool Abandoned() {
+        std::lock_guard<std::mutex> hold(lock);
+        return abandoned;
+    }
+    void Progress(std::uint64_t bytes, long length) {
+        std::lock_guard<std::mutex> hold(lock);
+        received = bytes;
+        announced = length;
+        lastActivity = ::GetTickCount();
+    }
+    void Finish(Outcome how, std::wstring message = {}) {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            outcome = how;
+            error = std::move(message);
+        }
+        ::SetEvent(done.get());
+    }
+    // Closing the handles ends a read or a request blocked in them on
+    // Windows (not under Wine). The close itself can wait for the blocked
+    // call, so it happens on a thread of its own.
+    static void Abandon(const std::shared_ptr<Transfer>& t) {
+        {
+            std::lock_guard<std::mutex> hold(t->lock);
+            t->abandoned = true;
+        }
+        try {
+            std::thread([t] {
+                // Set once by the worker and never reset; their Close may
+                // come from any thread.
+                fw::HttpFile* response = nullptr;
+                fw::InternetSession* session = nullptr;
+                {
+                    std::lock_guard<std::mutex> hold(t->lock);
+                    response = t->response.get();
+                    session = t->session.get();
+                }
+                if (response)
+                    response->Close();
+                if (session)
+                    session->Close();
+            }).detach();
+        } catch (const std::system_error&) {
+        }
+    }
+
+    const std::wstring url;
+    const std::wstring path;
+    const std::wstring agent;
+    const fw::UniqueKernelHandle done;
+
+    std::mutex lock;
+    bool abandoned = false;
+    std::unique_ptr<fw::InternetSession> session;
+    std::unique_ptr<fw::HttpFile> response;
+    Outcome outcome = Outcome::Running;
+    std::wstring error;
+    long announced = 0;
+    std::uint64_t existing = 0;
+    std::uint64_t received = 0;
+    DWORD lastActivity;
+};
+
+// The worker: fetches the body into the file. Whether the download is
+// accepted is decided by the waiting thread once this has finished.
+void RunTransfer(std::shared_ptr<Transfer> t) {
+    try {
+        {
+            std::lock_guard<std::mutex> hold(t->lock);
+            if (t->abandoned)
+                return;
+            t->session = std::make_unique<fw::InternetSession>(t->agent, 1);
+        }
+        t->session->SetOption(INTERNET_OPTION_RECEIVE_TIMEOUT, kReceiveTimeoutMs);
+        std::unique_ptr<fw::HttpFile> opened = t->session->OpenURL(t->url, 1, kRequestFlags);
+        fw::HttpFile* response = opened.get();
+        {
+            std::lock_guard<std::mutex> hold(t->lock);
+            if (t->abandoned)
+                return;
+            t->response = std::move(opened);
+        }
+        // Wine bounds reads only by the request's own time-out.
+        response->SetOption(INTERNET_OPTION_RECEIVE_TIMEOUT, kReceiveTimeoutMs);
+        DWORD status = 0;
+        response->QueryInfoStatusCode(status);
+        t->Log(L"Http QueryInfoStatusCode:" + std::to_wstring(static_cast<long>(status)));
+        if (status >= 400)
+            return t->Finish(Transfer::Outcome::Stopped);
+
+        std::wstring lengthText;
+        response->QueryInfo(HTTP_QUERY_CONTENT_LENGTH, lengthText);
+        const long announced = LeadingNumber(lengthText);
+        t->Log(L"Content length:" + std::to_wstring(announced));
+        t->Progress(0, announced);
+
+        const std::uint64_t existing = ExistingDownloadLength(t->path);
+        if (announced >= 0 && existing == static_cast<std::uint64_t>(announced)) {
+            t->Log(L"ERROR!Before download dwFileSize == dwToatlSize,exit");
+            return t->Finish(Transfer::Outcome::Stopped);
+        }
+
+        fw::File file;
+        if (t->Abandoned() ||
+            !file.Open(t->path, fw::File::modeCreate | fw::File::modeNoTruncate | fw::File::modeWrite))
+            return t->Finish(Transfer::Outcome::Stopped);
+        file.SeekToEnd();
+        std::uint64_t received = 0;
+        std::vector<char> buffer(kDownloadChunk);
+        for (;;) {
+            const UINT read = response->Read(buffer.data(), kDownloadChunk);
+            if (read == 0 || t->Abandoned())
+                break;
+            file.Write(buffer.data(), read);
+            received += read;
+            t->Progress(received, announced);
+        }
+        // The file is opened without sharing: close it before it is hashed
+        // and handed over.
+        file.Close();
+        response->Close();
+        {
+            std::lock_guard<std::mutex> hold(t->lock);
+            t->existing = existing;
+        }
+        t->Finish(Transfer::Outcome::Transferred);
+    } catch (const fw::Exception& e) {
+        t->Finish(Transfer::Outcome::Failed, e.GetErrorMessage(255));
+    } catch (const std::exception&) {
+        t->Finish(Transfer::Outcome::Failed, fw::FileException(ERROR_NOT_ENOUGH_MEMORY).GetErrorMessage(255));
+    }
+}
+
+// Every message waiting for this thread, as the modal loops handle them. A
+// quit request is kept for the loop that owns it.
+void PumpWaitingMessages(bool& quit, int& quitCode) {
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            quit = true;
+            quitCode = static_cast<int>(msg.wParam);
+            continue;
+        }
+        if (!fw::WinApp::PumpPreTranslate(&msg)) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+        }
+    }
+}
+
+// Keeps this thread's windows alive until the worker finishes; false when
+// no byte came for the stall limit and the transfer was abandoned.
+bool WaitForTransfer(const std::shared_ptr<Transfer>& shared, DownloadProgress* progress) {
+    Transfer& t = *shared;
+    if (progress)
+        progress->Begin();
+    bool quit = false;
+    int quitCode = 0;
+    bool finished = false;
+    std::uint64_t shownReceived = ~std::uint64_t{0};
+    long shownAnnounced = -1;
+    for (;;) {
+        const HANDLE done = t.done.get();
+        const DWORD woke =
+            ::MsgWaitForMultipleObjectsEx(1, &done, kProgressPeriodMs, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        if (woke == WAIT_OBJECT_0) {
+            finished = true;
+            break;
+        }
+        PumpWaitingMessages(quit, quitCode);
+        std::uint64_t received = 0;
+        long announced = 0;
+        DWORD lastActivity = 0;
+        {
+            std::lock_guard<std::mutex> hold(t.lock);
+            received = t.received;
+            announced = t.announced;
+            lastActivity = t.lastActivity;
+        }
+        if (::GetTickCount() - lastActivity >= kDownloadStallLimitMs) {
+            if (::WaitForSingleObject(done, 0) == WAIT_OBJECT_0) {
+                finished = true;
+                break;
+            }
+            Transfer::Abandon(shared);
+            break;
+        }
+        // The wait's period throttles the updates to a few a second.
+        if (progress && (received != shownReceived || announced != shownAnnounced)) {
+            progress->Update(received, announced > 0 ? static_cast<std::uint64_t>(announced) : 0);
+            shownReceived = received;
+            shownAnnounced = announced;
+        }
+    }
+    if (progress)
+        progress->End();
+    if (quit)
+        ::PostQuitMessage(quitCode);
+    return finished;
+}
+
 }  // namespace
 
 CUpdater::CUpdater(const std::wstring& tempName) {
@@ -148,59 +373,41 @@ std::wstring CUpdater::HttpGetText(const std::wstring& url) {
 
 void CUpdater::DownloadUpdate(const std::wstring& url) {
     WriteUpdateLog(L"ExcuUpdate,URL=" + url);
-    try {
-        fw::InternetSession session(AgentName(), 1);
-        session.SetOption(INTERNET_OPTION_RECEIVE_TIMEOUT, kReceiveTimeoutMs);
-        std::unique_ptr<fw::HttpFile> response = session.OpenURL(url, 1, kRequestFlags);
-        // Wine bounds reads only by the request's own time-out.
-        response->SetOption(INTERNET_OPTION_RECEIVE_TIMEOUT, kReceiveTimeoutMs);
-        DWORD status = 0;
-        response->QueryInfoStatusCode(status);
-        LogStatus(status);
-        if (status >= 400)
-            return;
-
-        std::wstring lengthText;
-        response->QueryInfo(HTTP_QUERY_CONTENT_LENGTH, lengthText);
-        const long announced = LeadingNumber(lengthText);
-        WriteUpdateLog(L"Content length:" + std::to_wstring(announced));
-
-        const std::uint64_t existing = ExistingDownloadLength(m_tempExePath);
-        if (announced >= 0 && existing == static_cast<std::uint64_t>(announced)) {
-            WriteUpdateLog(L"ERROR!Before download dwFileSize == dwToatlSize,exit");
-            return;
-        }
-
-        fw::File file;
-        if (!file.Open(m_tempExePath, fw::File::modeCreate | fw::File::modeNoTruncate | fw::File::modeWrite))
-            return;
-        file.SeekToEnd();
-        std::uint64_t received = 0;
-        std::vector<char> buffer(kDownloadChunk);
-        for (;;) {
-            const UINT read = response->Read(buffer.data(), kDownloadChunk);
-            if (read == 0)
-                break;
-            file.Write(buffer.data(), read);
-            received += read;
-        }
-        // The file is opened without sharing: close it before it is hashed
-        // and handed over.
-        file.Close();
-        response->Close();
-
-        if (!DownloadComplete(existing, received, announced))
-            return;
-        WriteUpdateLog(L"Finish download,file size=" + std::to_wstring(announced));
-        std::wstring digest;
-        GetFileMd5(m_tempExePath, digest);
-        WriteUpdateLog(L"Finish download,file md5=" + digest);
-        if (!DownloadSignatureHolds(url, m_tempExePath))
-            return;
-        StartSwap(m_tempExePath, m_targetPath);
-    } catch (const fw::Exception& e) {
-        LogException(e);
+    auto transfer = std::make_shared<Transfer>(url, m_tempExePath, AgentName());
+    if (!transfer->done.get()) {
+        // Nothing to wait for: the transfer cannot even be started.
+        LogException(fw::FileException(::GetLastError()));
+        return;
     }
+    try {
+        std::thread(RunTransfer, transfer).detach();
+    } catch (const std::system_error&) {
+        LogException(fw::FileException(ERROR_NOT_ENOUGH_MEMORY));
+        return;
+    }
+    if (!WaitForTransfer(transfer, m_progress)) {
+        // The worker may still be blocked in the system; it owns what it
+        // uses and writes nothing more once the transfer is abandoned.
+        LogException(fw::InternetException(ERROR_INTERNET_TIMEOUT));
+        return;
+    }
+
+    // The worker has finished: its results are stable from here on.
+    if (transfer->outcome == Transfer::Outcome::Failed) {
+        WriteUpdateLog(L"Try Download File Exception");
+        WriteUpdateLog(transfer->error);
+        return;
+    }
+    if (transfer->outcome != Transfer::Outcome::Transferred ||
+        !DownloadComplete(transfer->existing, transfer->received, transfer->announced))
+        return;
+    WriteUpdateLog(L"Finish download,file size=" + std::to_wstring(transfer->announced));
+    std::wstring digest;
+    GetFileMd5(m_tempExePath, digest);
+    WriteUpdateLog(L"Finish download,file md5=" + digest);
+    if (!DownloadSignatureHolds(url, m_tempExePath))
+        return;
+    StartSwap(m_tempExePath, m_targetPath);
 }
 
 void CUpdater::StartSwap(const std::wstring& program, const std::wstring& target) {
@@ -218,16 +425,17 @@ void CUpdater::StartSwap(const std::wstring& program, const std::wstring& target
     ::ExitProcess(0);
 }
 
-void RunUpdateCheck() {
-    RunUpdateCheck(fw::LoadResString(IDS_UPDATE_BASE));
+void RunUpdateCheck(DownloadProgress* progress) {
+    RunUpdateCheck(fw::LoadResString(IDS_UPDATE_BASE), progress);
 }
 
-void RunUpdateCheck(const std::wstring& base) {
+void RunUpdateCheck(const std::wstring& base, DownloadProgress* progress) {
     DeleteOversizedLog();
     CUpdater updater(fw::LoadResString(IDS_UPDATE_TMP_NAME));
     const std::wstring path = fw::LoadResString(IDS_UPDATE_REQUEST);
     const std::wstring version = GetFileVersionString(fw::ModulePath());
     WriteUpdateLog(VersionCheckUrl(base, path, version));
+    updater.m_progress = progress;
     if (updater.CheckVersion(base, path, version))
         updater.DownloadUpdate(updater.m_downloadUrl);
 }

@@ -48,7 +48,7 @@ DEFAULT_CONFIG = {
 RESPONSE_KEYS = {
     "action", "status", "reason", "body", "body_b64", "file",
     "content_type", "content_length", "truncate", "stall_after",
-    "delay", "headers", "range",
+    "delay", "headers", "range", "rate",
 }
 ACTIONS = ("answer", "drop", "reset", "stall")
 
@@ -95,6 +95,9 @@ def _check_response(where, answer):
     delay = answer.get("delay", 0)
     if not isinstance(delay, (int, float)) or delay < 0:
         raise ConfigError("%s: delay must be seconds" % where)
+    rate = answer.get("rate")
+    if rate is not None and (not isinstance(rate, int) or rate <= 0):
+        raise ConfigError("%s: rate must be bytes per second above 0" % where)
     headers = answer.get("headers", {})
     if not isinstance(headers, dict) or not all(
             isinstance(k, str) and isinstance(v, str)
@@ -517,7 +520,10 @@ class Handler(BaseHTTPRequestHandler):
         stall_after = answer.get("stall_after")
         if stall_after is not None:
             count = min(count, stall_after)
-        self._send_body(data, path, start, count)
+        if answer.get("rate"):
+            self._send_paced(data, path, start, count, answer["rate"])
+        else:
+            self._send_body(data, path, start, count)
         if stall_after is not None:
             self.server.stopping.wait()
         self._drop(reset=False)
@@ -531,6 +537,26 @@ class Handler(BaseHTTPRequestHandler):
         with open(path, "rb") as f:
             if count:
                 self.connection.sendfile(f, start, count)
+
+    def _send_paced(self, data, path, start, count, rate):
+        # Ten pieces a second, each sent when the clock says it is due, so a
+        # slow line is slow the same way on a busy machine.
+        if data is None:
+            with open(path, "rb") as f:
+                f.seek(start)
+                data = f.read(count)
+            start = 0
+        piece = max(1, rate // 10)
+        began = time.monotonic()
+        sent = 0
+        while sent < count:
+            due = began + sent / rate
+            wait = due - time.monotonic()
+            if wait > 0 and self.server.stopping.wait(wait):
+                return
+            n = min(piece, count - sent)
+            self.connection.sendall(data[start + sent:start + sent + n])
+            sent += n
 
     # ---- control
 

@@ -267,6 +267,38 @@ class DownloadTests(SharedServer):
         finally:
             sim.stop()
 
+    def test_rate_paces_the_body_and_keeps_it_whole(self):
+        data = os.urandom(30000)
+        paced = os.path.join(self.tmp.name, "paced.exe")
+        with open(paced, "wb") as f:
+            f.write(data)
+        cases = [
+            ("file", {"file": paced, "rate": 20000}, data),
+            ("bytes", {"body_b64": base64.b64encode(data).decode(), "rate": 20000}, data),
+            ("truncated", {"file": paced, "rate": 20000, "truncate": 12000}, data[:12000]),
+        ]
+        for name, answer, expected in cases:
+            with self.subTest(name):
+                self.sim.set_config({"downloads": {"p.exe": answer}})
+                t = time.monotonic()
+                status, headers, body = get(self.port, "/download/p.exe")
+                took = time.monotonic() - t
+                self.assertEqual(status, 200)
+                self.assertEqual(headers.get("content-length"), str(len(data)))
+                self.assertEqual(body, expected)
+                # 20000 bytes a second: the last piece is due after
+                # (len - piece) / rate seconds.
+                due = (len(expected) - 2000) / 20000
+                self.assertGreater(took, due - 0.05)
+                self.assertLess(took, due + 1.5)
+
+    def test_rate_must_be_a_positive_byte_count(self):
+        for rate in (0, -5, 1.5, "fast"):
+            with self.subTest(rate=rate):
+                with self.assertRaises(simctl.SimError):
+                    self.sim.set_config(
+                        {"downloads": {"a.exe": {"body": "x", "rate": rate}}})
+
     def test_large_file_is_sent_whole_and_fast(self):
         big = os.path.join(self.tmp.name, "big.exe")
         data = os.urandom(20 * 1024 * 1024)
