@@ -57,11 +57,13 @@ HINTERNET HttpFile::Handle() const {
 void HttpFile::Close() {
     // WinInet keeps the request alive for a call still inside it; the handle
     // leaves our hands first so no later call of ours can use it.
-    UniqueInternet closing;
+    UniqueInternet request, connection;
     {
         std::lock_guard<std::mutex> hold(m_lock);
-        closing = std::move(m_request);
+        request = std::move(m_request);
+        connection = std::move(m_connection);
     }
+    request.reset();
 }
 
 bool HttpFile::QueryInfoStatusCode(DWORD& status) const {
@@ -88,8 +90,11 @@ bool HttpFile::QueryInfo(DWORD level, std::wstring& value) const {
 
 UINT HttpFile::Read(void* buffer, UINT count) {
     DWORD read = 0;
-    if (!::InternetReadFile(Handle(), buffer, count, &read))
-        throw InternetException(::GetLastError());
+    if (!::InternetReadFile(Handle(), buffer, count, &read)) {
+        const DWORD error = ::GetLastError();
+        // Wine reports a read that timed out with the socket's own code.
+        throw InternetException(error == WSAETIMEDOUT ? ERROR_INTERNET_TIMEOUT : error);
+    }
     return read;
 }
 
@@ -121,17 +126,74 @@ void InternetSession::Close() {
 void InternetSession::SetOption(DWORD option, DWORD value) {
     if (!::InternetSetOptionW(Handle(), option, &value, sizeof(value)))
         throw InternetException(::GetLastError());
+    if (option == INTERNET_OPTION_RECEIVE_TIMEOUT || option == INTERNET_OPTION_SEND_TIMEOUT)
+        m_requestOptions[option] = value;
 }
+
+namespace {
+
+struct UrlParts {
+    bool http = false;
+    bool secure = false;
+    std::wstring host;
+    INTERNET_PORT port = 0;
+    std::wstring object;  // path and query
+};
+
+UrlParts CrackHttpUrl(const std::wstring& url) {
+    URL_COMPONENTSW parts{};
+    parts.dwStructSize = sizeof(parts);
+    parts.dwHostNameLength = parts.dwUrlPathLength = parts.dwExtraInfoLength = 1;
+    UrlParts result;
+    if (!::InternetCrackUrlW(url.c_str(), 0, 0, &parts) ||
+        (parts.nScheme != INTERNET_SCHEME_HTTP && parts.nScheme != INTERNET_SCHEME_HTTPS) || !parts.lpszHostName)
+        return result;
+    result.http = true;
+    result.secure = parts.nScheme == INTERNET_SCHEME_HTTPS;
+    result.host.assign(parts.lpszHostName, parts.dwHostNameLength);
+    result.port = parts.nPort;
+    if (parts.lpszUrlPath)
+        result.object.assign(parts.lpszUrlPath, parts.dwUrlPathLength);
+    if (parts.lpszExtraInfo)
+        result.object.append(parts.lpszExtraInfo, parts.dwExtraInfoLength);
+    if (result.object.empty())
+        result.object = L"/";
+    return result;
+}
+
+}  // namespace
 
 std::unique_ptr<HttpFile> InternetSession::OpenURL(const std::wstring& url, DWORD_PTR context,
                                                    DWORD flags, const std::wstring& headers) {
-    HINTERNET request = ::InternetOpenUrlW(Handle(), url.c_str(),
-                                           headers.empty() ? nullptr : headers.c_str(),
-                                           static_cast<DWORD>(headers.size()), flags,
-                                           context ? context : m_context);
+    context = context ? context : m_context;
+    const UrlParts parts = CrackHttpUrl(url);
+    HINTERNET request = nullptr;
+    UniqueInternet connection;
+    if (!parts.http) {
+        request = ::InternetOpenUrlW(Handle(), url.c_str(), headers.empty() ? nullptr : headers.c_str(),
+                                     static_cast<DWORD>(headers.size()), flags, context);
+    } else {
+        // Opened step by step so that the time-outs sit on the request before
+        // it is sent: Wine bounds a request's reads only then.
+        connection.reset(::InternetConnectW(Handle(), parts.host.c_str(), parts.port, nullptr, nullptr,
+                                            INTERNET_SERVICE_HTTP, 0, context));
+        if (!connection)
+            throw InternetException(::GetLastError());
+        UniqueInternet opened(::HttpOpenRequestW(connection.get(), L"GET", parts.object.c_str(), nullptr, nullptr,
+                                                 nullptr, flags | (parts.secure ? INTERNET_FLAG_SECURE : 0),
+                                                 context));
+        if (!opened)
+            throw InternetException(::GetLastError());
+        for (auto [option, value] : m_requestOptions)
+            ::InternetSetOptionW(opened.get(), option, &value, sizeof(value));
+        if (!::HttpSendRequestW(opened.get(), headers.empty() ? nullptr : headers.c_str(),
+                                static_cast<DWORD>(headers.size()), nullptr, 0))
+            throw InternetException(::GetLastError());
+        request = opened.release();
+    }
     if (!request)
         throw InternetException(::GetLastError());
-    auto file = std::make_unique<HttpFile>(request);
+    auto file = std::make_unique<HttpFile>(request, connection.release());
     // A connection closed before any status line is a failed request, as
     // Windows reports it; Wine hands it back as a response without status.
     DWORD status = 0;

@@ -11,6 +11,7 @@
 #include <wininet.h>
 
 #include <exception>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -72,7 +73,9 @@ using UniqueUrlCacheFind = UniqueHandle<HANDLE, traits::UrlCacheFind>;
 // ends that Read with an error, and later calls fail.
 class HttpFile {
 public:
-    explicit HttpFile(HINTERNET request) : m_request(request) {}
+    // Owns the request and, when it was opened through one, its connection.
+    explicit HttpFile(HINTERNET request, HINTERNET connection = nullptr)
+        : m_connection(connection), m_request(request) {}
     HttpFile(const HttpFile&) = delete;
     HttpFile& operator=(const HttpFile&) = delete;
 
@@ -91,6 +94,8 @@ private:
     HINTERNET Handle() const;
 
     mutable std::mutex m_lock;
+    // Declared first: the request closes before its connection.
+    UniqueInternet m_connection;
     UniqueInternet m_request;
 };
 
@@ -102,7 +107,8 @@ public:
     explicit InternetSession(const std::wstring& agent, DWORD_PTR context = 1, DWORD flags = 0);
 
     void SetOption(DWORD option, DWORD value);
-    // Sends a GET for the URL and waits for the response headers. Throws
+    // Sends a GET for the URL and waits for the response headers; the
+    // session's time-outs apply to the request's reads. Throws
     // InternetException when the request fails or no status line came back.
     std::unique_ptr<HttpFile> OpenURL(const std::wstring& url, DWORD_PTR context = 1,
                                       DWORD flags = INTERNET_FLAG_TRANSFER_ASCII,
@@ -115,6 +121,8 @@ private:
     mutable std::mutex m_lock;
     UniqueInternet m_session;
     DWORD_PTR m_context;
+    // Time-outs given to the session, set again on each request.
+    std::map<DWORD, DWORD> m_requestOptions;
 };
 
 // A file opened for writing, in the manner of a framework file object: open

@@ -8,6 +8,7 @@
 #include "framework/strings.h"
 #include "res/resource.h"
 #include "update/reply_rules.h"
+#include "update/update_request.h"
 
 #include <windows.h>
 #include <bcrypt.h>
@@ -20,22 +21,12 @@
 
 namespace {
 
-// A server that stops sending ends the request instead of holding the login.
-constexpr DWORD kReceiveTimeoutMs = 15000;
-constexpr DWORD kRequestFlags =
-    INTERNET_FLAG_TRANSFER_ASCII | INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE;
 constexpr DWORD kHashChunk = 64 * 1024;
 
 std::optional<std::string> g_testKeyText;
 
 void LogFailure(const std::wstring& reason) {
     WriteUpdateLog(L"Signature check failed:" + reason);
-}
-
-std::wstring AgentName() {
-    if (fw::WinApp* app = fw::WinApp::Current(); app && !app->m_appName.empty())
-        return app->m_appName;
-    return L"OrvaliaLauncher";
 }
 
 // The signature's address: the download's with ".sig" added, after any
@@ -51,11 +42,8 @@ std::wstring SignatureUrl(std::wstring url) {
 // huge answer is never held in memory. Logs why it fails.
 bool FetchSignature(const std::wstring& url, std::vector<std::uint8_t>& bytes) {
     try {
-        fw::InternetSession session(AgentName(), 1);
-        session.SetOption(INTERNET_OPTION_RECEIVE_TIMEOUT, kReceiveTimeoutMs);
-        std::unique_ptr<fw::HttpFile> response = session.OpenURL(url, 1, kRequestFlags);
-        // Wine bounds reads only by the request's own time-out.
-        response->SetOption(INTERNET_OPTION_RECEIVE_TIMEOUT, kReceiveTimeoutMs);
+        std::unique_ptr<fw::InternetSession> session = OpenUpdateSession();
+        std::unique_ptr<fw::HttpFile> response = session->OpenURL(url, 1, kUpdateRequestFlags);
         DWORD status = 0;
         response->QueryInfoStatusCode(status);
         if (status >= 400) {

@@ -9,6 +9,7 @@
 #include "res/resource.h"
 #include "update/reply_rules.h"
 #include "update/signature.h"
+#include "update/update_request.h"
 
 #include <windows.h>
 #include <shlobj.h>
@@ -30,24 +31,8 @@ constexpr UINT kBufferSize = 1024;
 // once its buffer is full, so the piece is also the step of the progress.
 constexpr UINT kDownloadChunk = 64 * 1024;
 constexpr DWORD kConnectTimeoutMs = 5000;
-// A server that stops sending ends the request instead of holding the login.
-constexpr DWORD kReceiveTimeoutMs = 15000;
 // How often the waiting thread looks at the transfer between messages.
 constexpr DWORD kProgressPeriodMs = 100;
-
-// Always from the server: a cached version reply would hide a new build, and
-// the downloaded program has no business in the browser cache.
-constexpr DWORD kRequestFlags =
-    INTERNET_FLAG_TRANSFER_ASCII | INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE;
-
-// The framework's default agent: the application's name.
-std::wstring AgentName() {
-    if (fw::WinApp* app = fw::WinApp::Current(); app && !app->m_appName.empty())
-        return app->m_appName;
-    std::wstring name = FileNameOfPath(fw::ModulePath());
-    const auto dot = name.rfind(L'.');
-    return dot == std::wstring::npos ? name : name.substr(0, dot);
-}
 
 void LogException(const fw::Exception& e) {
     WriteUpdateLog(L"Try Download File Exception");
@@ -187,8 +172,8 @@ void RunTransfer(std::shared_ptr<Transfer> t) {
                 return;
             t->session = std::make_unique<fw::InternetSession>(t->agent, 1);
         }
-        t->session->SetOption(INTERNET_OPTION_RECEIVE_TIMEOUT, kReceiveTimeoutMs);
-        std::unique_ptr<fw::HttpFile> opened = t->session->OpenURL(t->url, 1, kRequestFlags);
+        t->session->SetOption(INTERNET_OPTION_RECEIVE_TIMEOUT, kUpdateReceiveTimeoutMs);
+        std::unique_ptr<fw::HttpFile> opened = t->session->OpenURL(t->url, 1, kUpdateRequestFlags);
         fw::HttpFile* response = opened.get();
         {
             std::lock_guard<std::mutex> hold(t->lock);
@@ -196,8 +181,6 @@ void RunTransfer(std::shared_ptr<Transfer> t) {
                 return;
             t->response = std::move(opened);
         }
-        // Wine bounds reads only by the request's own time-out.
-        response->SetOption(INTERNET_OPTION_RECEIVE_TIMEOUT, kReceiveTimeoutMs);
         DWORD status = 0;
         response->QueryInfoStatusCode(status);
         t->Log(L"Http QueryInfoStatusCode:" + std::to_wstring(static_cast<long>(status)));
@@ -344,13 +327,10 @@ bool CUpdater::CheckVersion(const std::wstring& base, const std::wstring& path,
 std::wstring CUpdater::HttpGetText(const std::wstring& url) {
     std::string body;
     try {
-        fw::InternetSession session(AgentName(), 1);
+        std::unique_ptr<fw::InternetSession> session = OpenUpdateSession();
         // Wine ignores this option; Windows bounds the connection wait with it.
-        session.SetOption(INTERNET_OPTION_CONNECT_TIMEOUT, kConnectTimeoutMs);
-        session.SetOption(INTERNET_OPTION_RECEIVE_TIMEOUT, kReceiveTimeoutMs);
-        std::unique_ptr<fw::HttpFile> file = session.OpenURL(url, 1, kRequestFlags);
-        // Wine bounds reads only by the request's own time-out.
-        file->SetOption(INTERNET_OPTION_RECEIVE_TIMEOUT, kReceiveTimeoutMs);
+        session->SetOption(INTERNET_OPTION_CONNECT_TIMEOUT, kConnectTimeoutMs);
+        std::unique_ptr<fw::HttpFile> file = session->OpenURL(url, 1, kUpdateRequestFlags);
         DWORD status = 0;
         file->QueryInfoStatusCode(status);
         LogStatus(status);
@@ -373,7 +353,7 @@ std::wstring CUpdater::HttpGetText(const std::wstring& url) {
 
 void CUpdater::DownloadUpdate(const std::wstring& url) {
     WriteUpdateLog(L"ExcuUpdate,URL=" + url);
-    auto transfer = std::make_shared<Transfer>(url, m_tempExePath, AgentName());
+    auto transfer = std::make_shared<Transfer>(url, m_tempExePath, UpdateAgentName());
     if (!transfer->done.get()) {
         // Nothing to wait for: the transfer cannot even be started.
         LogException(fw::FileException(::GetLastError()));

@@ -6,6 +6,7 @@
 #include "support/sim_client.h"
 #include "support/test_support.h"
 #include "support/update_log_reader.h"
+#include "update/update_request.h"
 #include "update/updater.h"
 
 #include <gtest/gtest.h>
@@ -101,8 +102,13 @@ TEST_F(UpdateStall, SilentServerIsGivenUpAfterTheBoundAndTheLoginGoesOn) {
         expected.push_back(L"Try Download File Exception");
         expected.push_back(TimeOutText());
         EXPECT_EQ(updatelog::Texts(), expected) << updatelog::Lines(updatelog::Texts());
-        // The abandoned worker writes nothing afterwards.
-        PumpFor(1500);
+        // The abandoned worker writes nothing afterwards, and the request's
+        // own time-out frees it and the file it holds soon after.
+        const std::wstring download = updater.m_tempExePath;
+        EXPECT_TRUE(PumpUntil(
+            [&] { return ::DeleteFileW(download.c_str()) || ::GetLastError() == ERROR_FILE_NOT_FOUND; },
+            kUpdateReceiveTimeoutMs - kDownloadStallLimitMs + 5000))
+            << "the worker still holds the download";
         EXPECT_EQ(updatelog::Texts(), expected) << updatelog::Lines(updatelog::Texts());
     }
 }
