@@ -8,7 +8,4 @@ orv_add_win_test_program(orv_faults_tests SOURCES
   SUPPORT launcher_driver player_road sim_client skin_support test_support update_log_reader)
 target_compile_definitions(orv_faults_tests PRIVATE
   ORV_LAUNCHER_EXE=L"Z:$<TARGET_FILE:OrvaliaLauncher>")
-set_target_properties(orv_faults_tests PROPERTIES CROSSCOMPILING_EMULATOR
-  "env;ORV_SIM_FIXED_PORT=18080;ORV_SIM_TIMEOUT=220;ORV_TEST_TIME_LIMIT=210;ORV_WINDOW_MANAGER=openbox;${CMAKE_CURRENT_SOURCE_DIR}/small-disk.sh;${CMAKE_CURRENT_SOURCE_DIR}/with-sim.sh;-;${CMAKE_BINARY_DIR}/wine-run")
-gtest_discover_tests(orv_faults_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-  PROPERTIES LABELS windows TIMEOUT 240 RESOURCE_LOCK orv_sim_port_18080)
+orv_discover_road_tests(orv_faults_tests WRAPPERS ${CMAKE_CURRENT_SOURCE_DIR}/small-disk.sh)

@@ -12,7 +12,4 @@ target_compile_definitions(orv_survival_tests PRIVATE
   ORV_LAUNCHER_NEXT_EXE=L"Z:$<TARGET_FILE:orv_launcher_next>"
   ORV_LAUNCHER_NEXT_EXE_UNIX="$<TARGET_FILE:orv_launcher_next>"
   ORV_SURVIVAL_SHOTS_DIR=L"Z:${CMAKE_BINARY_DIR}/test-output/survival")
-set_target_properties(orv_survival_tests PROPERTIES CROSSCOMPILING_EMULATOR
-  "env;ORV_SIM_FIXED_PORT=18080;ORV_SIM_TIMEOUT=220;ORV_TEST_TIME_LIMIT=210;ORV_WINDOW_MANAGER=openbox;${CMAKE_CURRENT_SOURCE_DIR}/with-sim.sh;-;${CMAKE_BINARY_DIR}/wine-run")
-gtest_discover_tests(orv_survival_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-  PROPERTIES LABELS windows TIMEOUT 240 RESOURCE_LOCK orv_sim_port_18080)
+orv_discover_road_tests(orv_survival_tests)

@@ -37,14 +37,6 @@ std::string Body() {
     return body;
 }
 
-std::wstring Md5Of(const std::string& bytes) {
-    const std::wstring path = MakeScratchFolder(L"md5") + L"\\body";
-    WriteFileBytes(path, bytes);
-    std::wstring digest;
-    GetFileMd5(path, digest);
-    return digest;
-}
-
 class SignedUpdate : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -72,7 +64,7 @@ protected:
                 L"Http QueryInfoStatusCode:200",
                 L"Content length:5000",
                 L"Finish download,file size=5000",
-                L"Finish download,file md5=" + Md5Of(Body())};
+                L"Finish download,file md5=" + updatelog::Md5Of(Body())};
     }
     // Runs one update with the key text standing in for the built-in key.
     RecordingUpdater Run(const std::string& keyText) {

@@ -1,6 +1,7 @@
 #include "support/update_log_reader.h"
 
 #include "app/settings.h"
+#include "app/update_log.h"
 #include "support/test_support.h"
 
 #include <windows.h>
@@ -42,6 +43,14 @@ std::string Lines(const std::vector<std::wstring>& texts) {
     for (const auto& t : texts)
         out += "  [" + Narrow(t) + "]\n";
     return out;
+}
+
+std::wstring Md5Of(const std::string& bytes) {
+    const std::wstring path = MakeScratchFolder(L"md5") + L"\\body";
+    WriteFileBytes(path, bytes);
+    std::wstring digest;
+    GetFileMd5(path, digest);
+    return digest;
 }
 
 }  // namespace updatelog

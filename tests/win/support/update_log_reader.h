@@ -20,5 +20,8 @@ void Remove();
 // The texts one to a line, bracketed, for a failure message.
 std::string Lines(const std::vector<std::wstring>& texts);
 
+// The digest the log's "md5=" lines carry for these bytes.
+std::wstring Md5Of(const std::string& bytes);
+
 }  // namespace updatelog
 }  // namespace testing_support

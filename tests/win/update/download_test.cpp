@@ -39,14 +39,6 @@ std::string Body() {
     return body;
 }
 
-std::wstring Md5Of(const std::string& bytes) {
-    const std::wstring path = MakeScratchFolder(L"md5") + L"\\body";
-    WriteFileBytes(path, bytes);
-    std::wstring digest;
-    GetFileMd5(path, digest);
-    return digest;
-}
-
 class UpdateDownload : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -76,7 +68,7 @@ TEST_F(UpdateDownload, ExactLengthHandsOverWithTheDigest) {
     EXPECT_TRUE(ReadFileBytes(updater.m_tempExePath) == Body());
     auto expected = Head(5000);
     expected.push_back(L"Finish download,file size=5000");
-    expected.push_back(L"Finish download,file md5=" + Md5Of(Body()));
+    expected.push_back(L"Finish download,file md5=" + updatelog::Md5Of(Body()));
     EXPECT_EQ(updatelog::Texts(), expected) << updatelog::Lines(updatelog::Texts());
 }
 
@@ -175,7 +167,7 @@ TEST_F(UpdateDownload, LeftoverFileCountsTowardsTheLength) {
         }
         if (c.handOver) {
             expected.push_back(L"Finish download,file size=" + std::to_wstring(c.announced));
-            expected.push_back(L"Finish download,file md5=" + Md5Of(leftover + Body()));
+            expected.push_back(L"Finish download,file md5=" + updatelog::Md5Of(leftover + Body()));
         }
         EXPECT_EQ(updatelog::Texts(), expected) << updatelog::Lines(updatelog::Texts());
     }
