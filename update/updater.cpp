@@ -376,6 +376,9 @@ void CUpdater::DownloadUpdate(const std::wstring& url) {
     if (transfer->outcome == Transfer::Outcome::Failed) {
         WriteUpdateLog(L"Try Download File Exception");
         WriteUpdateLog(transfer->error);
+        // A failed download is never resumed; a cut one that filled the disk
+        // would otherwise keep it full until the next start.
+        ::DeleteFileW(m_tempExePath.c_str());
         return;
     }
     if (transfer->outcome != Transfer::Outcome::Transferred ||

@@ -179,12 +179,14 @@ TEST_F(DiskFaults, DownloadThatFillsTheDiskLeavesTheProgramWholeAndIsLogged) {
         const auto at = std::find(texts.begin(), texts.end(), L"Try Download File Exception");
         return at != texts.end() && at + 1 != texts.end() && !(at + 1)->empty();
     };
-    // The lines fit into the room left in the log's last page: the cut
-    // download stays in the cache folder and keeps the disk full.
+    // The lines fit into the room left in the log's last page; then the cut
+    // download is deleted and the disk has room again.
     EXPECT_TRUE(PumpUntil(logged, 90000)) << updatelog::Lines(updatelog::Texts());
     std::printf("log:\n%s\n", updatelog::Lines(updatelog::Texts()).c_str());
-    std::printf("after the failure: %llu bytes free, %zu bytes of the download left in the cache\n",
-                FreeBytes(m_disk), ReadFileBytes(GetAppDataFolder() + L"\\cache\\q5orvtmp.exe").size());
+    const std::wstring download = GetAppDataFolder() + L"\\cache\\q5orvtmp.exe";
+    EXPECT_TRUE(PumpUntil([&] { return ::GetFileAttributesW(download.c_str()) == INVALID_FILE_ATTRIBUTES; }, 10000))
+        << "the cut download stayed";
+    EXPECT_TRUE(PumpUntil([&] { return FreeBytes(m_disk) > 1024u * 1024u; }, 10000)) << "the disk stayed full";
     // Still running, at its login, with the installed program untouched.
     EXPECT_FALSE(launcher.Wait(0)) << "the launcher ended";
     EXPECT_NE(driver::WaitForLoginWindow(launcher.Id(), 5000), nullptr) << "no login window after the download";
