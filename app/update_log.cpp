@@ -30,6 +30,21 @@ bool WriteAll(HANDLE file, const void* data, DWORD size) {
     return ::WriteFile(file, data, size, &written, nullptr) && written == size;
 }
 
+// The log opened without sharing. Another launcher (a player's second
+// account) or a reader may hold it for a moment: wait that out rather than
+// lose the line.
+HANDLE OpenExistingLog(const std::wstring& path) {
+    constexpr int kAttempts = 25;
+    constexpr DWORD kPauseMs = 20;
+    for (int attempt = 1;; ++attempt) {
+        const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE || ::GetLastError() != ERROR_SHARING_VIOLATION || attempt == kAttempts)
+            return file;
+        ::Sleep(kPauseMs);
+    }
+}
+
 }  // namespace
 
 std::wstring UpdateLogPath() {
@@ -41,8 +56,7 @@ int WriteUpdateLog(std::wstring text) {
         const std::wstring path = UpdateLogPath();
         const std::wstring line = FormatUpdateLogLine(Now(), text);
 
-        fw::UniqueFile file(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        fw::UniqueFile file(OpenExistingLog(path));
         if (!file)
             file.reset(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                      CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <thread>
 
 using namespace testing_support;
 
@@ -73,6 +74,23 @@ TEST_F(UpdateLog, FileHeldOpenByAnotherWriterLosesTheLine) {
     EXPECT_EQ(WriteUpdateLog(L"lost"), -1);
     holder.reset();
     EXPECT_EQ(ReadFileBytes(path), "old");
+}
+
+// A second launcher or a reader holds the log only for a moment: the line
+// waits for it instead of being lost.
+TEST_F(UpdateLog, FileHeldForAMomentStillGetsTheLine) {
+    const std::wstring path = GetDataFolder() + L"res\\update.log";
+    ASSERT_TRUE(WriteFileBytes(path, std::string("x\0", 2)));
+    fw::UniqueFile holder(::CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(holder);
+    std::thread release([&holder] {
+        ::Sleep(150);
+        holder.reset();
+    });
+    EXPECT_EQ(WriteUpdateLog(L"kept"), 0);
+    release.join();
+    const std::string bytes = LogBytes();
+    EXPECT_EQ(bytes.substr(bytes.size() - 14), Utf16Bytes(L"\tkept\r\n"));
 }
 
 TEST(UpdateLogWithoutResFolder, FailsAndWritesNothing) {

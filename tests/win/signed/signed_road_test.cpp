@@ -84,8 +84,17 @@ TEST_F(SignedRoad, SignedNewerBuildIsSwappedIn) {
     ASSERT_NE(restarted, nullptr) << "the program copy did not start again\n" << updatelog::Lines(updatelog::Texts());
     EXPECT_TRUE(ReadFileBytes(m_programCopy) == m_servedBytes) << "program copy not replaced";
     EXPECT_EQ(GetFileVersionString(m_programCopy), L"1.0.2.0");
-    const auto texts = updatelog::Texts();
-    const auto passed = std::find(texts.begin(), texts.end(), L"Signature check passed.");
+    // The restarted launcher may be writing its own check to the log just
+    // now; read it again until the file can be read.
+    std::vector<std::wstring> texts;
+    auto passed = texts.end();
+    PumpUntil(
+        [&] {
+            texts = updatelog::Texts();
+            passed = std::find(texts.begin(), texts.end(), L"Signature check passed.");
+            return passed != texts.end();
+        },
+        10000);
     ASSERT_NE(passed, texts.end()) << updatelog::Lines(texts);
     ASSERT_GE(texts.end() - passed, 2);
     EXPECT_EQ(passed[-1], L"Check signature,URL=" + sim::Base() + L"/download/q5orv.exe.sig");

@@ -2,6 +2,7 @@
 
 #include "app/settings.h"
 #include "app/update_log.h"
+#include "framework/handles.h"
 #include "support/test_support.h"
 
 #include <windows.h>
@@ -13,8 +14,26 @@ std::wstring Path() {
     return GetDataFolder() + L"res\\update.log";
 }
 
+namespace {
+
+// The log's bytes. A launcher writing a line holds the file without sharing
+// for a moment: wait that out instead of reading nothing.
+std::string LogBytes() {
+    const std::wstring path = Path();
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        fw::UniqueFile probe(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                           OPEN_EXISTING, 0, nullptr));
+        if (probe || ::GetLastError() != ERROR_SHARING_VIOLATION)
+            break;
+        ::Sleep(20);
+    }
+    return ReadFileBytes(path);
+}
+
+}  // namespace
+
 std::vector<std::wstring> Texts() {
-    const std::string bytes = ReadFileBytes(Path());
+    const std::string bytes = LogBytes();
     std::wstring text;
     for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
         text += static_cast<wchar_t>(static_cast<unsigned char>(bytes[i]) |
