@@ -9,26 +9,6 @@ using Microsoft::WRL::ComPtr;
 namespace controls {
 namespace {
 
-// The bytes of a "PNG" resource, or an empty view.
-struct ResourceBytes {
-    const void* data = nullptr;
-    DWORD size = 0;
-};
-
-ResourceBytes FindPngResource(HMODULE module, UINT id) {
-    HRSRC info = ::FindResourceW(module, MAKEINTRESOURCEW(id), L"PNG");
-    if (!info)
-        return {};
-    const DWORD size = ::SizeofResource(module, info);
-    if (size == 0)
-        return {};
-    HGLOBAL loaded = ::LoadResource(module, info);
-    const void* data = loaded ? ::LockResource(loaded) : nullptr;
-    if (!data)
-        return {};
-    return {data, size};
-}
-
 // The resource's bytes copied into a global block of their own, with a stream
 // over the copy. GDI+ may read the bytes again for as long as the image
 // lives, so the copy goes with the image rather than the resource.
@@ -39,7 +19,7 @@ struct StreamOverCopy {
 
 // A movable block stays locked; the caller unlocks it before freeing.
 bool CopyPngResource(UINT id, UINT allocFlags, StreamOverCopy* copy) {
-    const ResourceBytes bytes = FindPngResource(ResourceModule(), id);
+    const fw::ResourceBytes bytes = fw::FindResourceBytes(ResourceModule(), MAKEINTRESOURCEW(id), L"PNG");
     if (!bytes.data)
         return false;
     fw::UniqueGlobal block(::GlobalAlloc(allocFlags, bytes.size));

@@ -38,6 +38,18 @@ HINSTANCE ResourceModule() {
     return app && app->m_hInstance ? app->m_hInstance : ::GetModuleHandleW(nullptr);
 }
 
+ResourceBytes FindResourceBytes(HMODULE module, const wchar_t* name, const wchar_t* type) {
+    HRSRC info = ::FindResourceW(module, name, type);
+    if (!info)
+        return {};
+    const DWORD size = ::SizeofResource(module, info);
+    HGLOBAL loaded = size ? ::LoadResource(module, info) : nullptr;
+    const void* data = loaded ? ::LockResource(loaded) : nullptr;
+    if (!data)
+        return {};
+    return {data, size};
+}
+
 bool WinApp::PumpPreTranslate(MSG* msg) {
     WinApp* app = Current();
     return app ? app->PreTranslateMessage(msg) != FALSE : WalkPreTranslateTree(msg);

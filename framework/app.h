@@ -54,6 +54,14 @@ protected:
 // or the executable when there is no application object.
 HINSTANCE ResourceModule();
 
+// The bytes of a resource, valid for as long as the module is loaded; an
+// empty view when it is missing or cannot be loaded.
+struct ResourceBytes {
+    const void* data = nullptr;
+    DWORD size = 0;
+};
+ResourceBytes FindResourceBytes(HMODULE module, const wchar_t* name, const wchar_t* type);
+
 // The body of wWinMain: InitInstance, then Run or ExitInstance.
 int AppMain(HINSTANCE instance);
 

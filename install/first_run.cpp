@@ -134,16 +134,9 @@ bool CreateShortcut(const std::wstring& arguments, const std::wstring& target,
 }
 
 void ExtractDefaults(std::wstring dataFolder) {
-    HMODULE module = ::GetModuleHandleW(nullptr);
-    const void* data = nullptr;
-    DWORD size = 0;
-    if (HRSRC found = ::FindResourceW(module, MAKEINTRESOURCEW(IDR_DEFAULTS_ZIP), L"ZIP")) {
-        if (HGLOBAL loaded = ::LoadResource(module, found)) {
-            data = ::LockResource(loaded);
-            size = ::SizeofResource(module, found);
-        }
-    }
-    ExtractDefaultsFrom(dataFolder, data, size);
+    const fw::ResourceBytes zip =
+        fw::FindResourceBytes(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_DEFAULTS_ZIP), L"ZIP");
+    ExtractDefaultsFrom(dataFolder, zip.data, zip.size);
 }
 
 void ExtractDefaultsFrom(const std::wstring& dataFolder, const void* data, std::size_t size) {

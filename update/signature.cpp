@@ -146,14 +146,8 @@ bool CheckSignature(const std::wstring& url, const std::wstring& path, const std
 std::string UpdateKeyText(HMODULE module) {
     if (!module)
         module = ::GetModuleHandleW(nullptr);
-    HRSRC found = ::FindResourceW(module, MAKEINTRESOURCEW(IDR_UPDATE_KEY), RT_RCDATA);
-    if (!found)
-        return {};
-    HGLOBAL loaded = ::LoadResource(module, found);
-    const char* data = loaded ? static_cast<const char*>(::LockResource(loaded)) : nullptr;
-    if (!data)
-        return {};
-    return std::string(data, ::SizeofResource(module, found));
+    const fw::ResourceBytes key = fw::FindResourceBytes(module, MAKEINTRESOURCEW(IDR_UPDATE_KEY), RT_RCDATA);
+    return key.data ? std::string(static_cast<const char*>(key.data), key.size) : std::string();
 }
 
 void SetUpdateKeyForTesting(std::string keyText) {
