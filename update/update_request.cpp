@@ -4,6 +4,9 @@
 #include "framework/strings.h"
 #include "update/reply_rules.h"
 
+namespace {
+
+// The framework's default agent: the application's name.
 std::wstring UpdateAgentName() {
     if (fw::WinApp* app = fw::WinApp::Current(); app && !app->m_appName.empty())
         return app->m_appName;
@@ -11,6 +14,8 @@ std::wstring UpdateAgentName() {
     const auto dot = name.rfind(L'.');
     return dot == std::wstring::npos ? name : name.substr(0, dot);
 }
+
+}  // namespace
 
 std::unique_ptr<fw::InternetSession> OpenUpdateSession() {
     auto session = std::make_unique<fw::InternetSession>(UpdateAgentName(), 1);

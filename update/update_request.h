@@ -20,9 +20,6 @@ inline constexpr DWORD kUpdateRequestFlags =
 // login gives up first and the system then frees the transfer's thread.
 inline constexpr DWORD kUpdateReceiveTimeoutMs = 20000;
 
-// The framework's default agent: the application's name.
-std::wstring UpdateAgentName();
-
 // A session for the updater's requests, with the receive time-out set.
 // Throws fw::InternetException.
 std::unique_ptr<fw::InternetSession> OpenUpdateSession();

@@ -89,8 +89,8 @@ std::uint64_t ExistingDownloadLength(const std::wstring& path) {
 struct Transfer {
     enum class Outcome { Running, Stopped, Transferred, Failed };
 
-    Transfer(std::wstring url, std::wstring path, std::wstring agent)
-        : url(std::move(url)), path(std::move(path)), agent(std::move(agent)),
+    Transfer(std::wstring url, std::wstring path)
+        : url(std::move(url)), path(std::move(path)),
           done(::CreateEventW(nullptr, TRUE, FALSE, nullptr)), lastActivity(::GetTickCount()) {}
 
     // A log line of the worker, unless the waiting side has given up.
@@ -147,7 +147,6 @@ struct Transfer {
 
     const std::wstring url;
     const std::wstring path;
-    const std::wstring agent;
     const fw::UniqueKernelHandle done;
 
     std::mutex lock;
@@ -170,9 +169,8 @@ void RunTransfer(std::shared_ptr<Transfer> t) {
             std::lock_guard<std::mutex> hold(t->lock);
             if (t->abandoned)
                 return;
-            t->session = std::make_unique<fw::InternetSession>(t->agent, 1);
+            t->session = OpenUpdateSession();
         }
-        t->session->SetOption(INTERNET_OPTION_RECEIVE_TIMEOUT, kUpdateReceiveTimeoutMs);
         std::unique_ptr<fw::HttpFile> opened = t->session->OpenURL(t->url, 1, kUpdateRequestFlags);
         fw::HttpFile* response = opened.get();
         {
@@ -353,7 +351,7 @@ std::wstring CUpdater::HttpGetText(const std::wstring& url) {
 
 void CUpdater::DownloadUpdate(const std::wstring& url) {
     WriteUpdateLog(L"ExcuUpdate,URL=" + url);
-    auto transfer = std::make_shared<Transfer>(url, m_tempExePath, UpdateAgentName());
+    auto transfer = std::make_shared<Transfer>(url, m_tempExePath);
     if (!transfer->done.get()) {
         // Nothing to wait for: the transfer cannot even be started.
         LogException(fw::FileException(::GetLastError()));
