@@ -93,6 +93,11 @@ bool CTouchButton::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRE
 
 void CTouchButton::CaptureBackground(int width, int height) {
     HWND parent = ::GetParent(m_hWnd);
+    // The copy is taken once, so the parent's own pixels must be there first:
+    // a button can paint before a parent that was shown a moment ago.
+    RECT pending{};
+    if (::GetUpdateRect(parent, &pending, FALSE))
+        ::UpdateWindow(parent);
     fw::WindowDc parentDc(parent);
     RECT rect{};
     ::GetWindowRect(m_hWnd, &rect);

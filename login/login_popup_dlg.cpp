@@ -97,7 +97,10 @@ void CLoginPopupDlg::PlacePopup() {
     RECT r{};
     ::GetWindowRect(m_login->m_hWnd, &r);
     ::MoveWindow(m_hWnd, r.left + kOffsetX, r.top + kOffsetY, kPopupWidth, kPopupHeight, TRUE);
-    if (!::IsWindowVisible(m_hWnd))
+    // Shown only once the login window is: a window manager stacks the window
+    // mapped last on top, and a popup mapped before its owner ends up under
+    // the opaque picture. The owner's show comes back here.
+    if (!::IsWindowVisible(m_hWnd) && ::IsWindowVisible(m_login->m_hWnd) && !::IsIconic(m_login->m_hWnd))
         ::ShowWindow(m_hWnd, SW_SHOW);
 }
 

@@ -18,7 +18,8 @@ public:
     explicit CLoginPopupDlg(fw::Wnd* parent);
     ~CLoginPopupDlg() override;
 
-    // Over the login window at its fixed offset, shown.
+    // Over the login window at its fixed offset, shown once the login window
+    // is on screen and not minimised.
     void PlacePopup();
 
     BOOL PreTranslateMessage(MSG* msg) override;
