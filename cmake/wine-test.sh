@@ -9,6 +9,8 @@
 # ORV_SHARED_DISPLAY=1  runs on the caller's $DISPLAY instead of a private one
 # ORV_TEST_TIME_LIMIT  seconds before the test is stopped (default 160)
 # ORV_WINDOW_MANAGER  a window manager to run on the private display
+# ORV_PANEL=bottom|top|left  a 40-pixel desktop panel on that edge, with the
+#                     window manager only (tools/wine/panel.py)
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 build=${ORV_BUILD_DIR:-$(pwd)}
@@ -87,7 +89,33 @@ if [ -n "${ORV_WINDOW_MANAGER:-}" ] && [ -n "$xvfb_pid" ] && command -v "$ORV_WI
   sleep 1
 fi
 
+# ORV_PANEL=bottom|top|left maps a dock on that edge of the private display,
+# so the work area is smaller than the screen, as with a player's taskbar.
+# Only a window manager turns the dock's strut into a work area. Wine reads
+# the work area when its display driver starts: wait until the manager has
+# published it, before any Wine process runs.
+work_area() { xprop -root _NET_WORKAREA 2>/dev/null | sed -n 's/^[^=]*= *\([0-9]*, [0-9]*, [0-9]*, [0-9]*\).*/\1/p'; }
+panel_pid=
+if [ -n "${ORV_PANEL:-}" ]; then
+  if [ -z "$wm_pid" ]; then
+    echo "wine-test.sh: ORV_PANEL=$ORV_PANEL needs ORV_WINDOW_MANAGER; no panel" >&2
+  else
+    screen_area="0, 0, $(xwininfo -root | sed -n 's/^ *Width: *//p'), $(xwininfo -root | sed -n 's/^ *Height: *//p')"
+    "$here/../tools/wine/panel.py" "$ORV_PANEL" >/dev/null 2>&1 </dev/null &
+    panel_pid=$!
+    for _ in $(seq 100); do
+      area=$(work_area)
+      [ -n "$area" ] && [ "$area" != "$screen_area" ] && break
+      sleep 0.05
+    done
+    if [ "$(work_area)" = "$screen_area" ]; then
+      echo "wine-test.sh: the $ORV_PANEL panel did not change the work area ($screen_area)" >&2
+    fi
+  fi
+fi
+
 cleanup() {
+  if [ -n "$panel_pid" ]; then kill "$panel_pid" 2>/dev/null; wait "$panel_pid" 2>/dev/null; fi
   if [ -n "$wm_pid" ]; then kill "$wm_pid" 2>/dev/null; wait "$wm_pid" 2>/dev/null; fi
   wineserver -k >/dev/null 2>&1
   wineserver -w >/dev/null 2>&1
