@@ -16,7 +16,7 @@ constexpr Gdiplus::ARGB kTextColor = 0xFFDAC29D;
 
 }  // namespace
 
-CCustomMessageBox::CCustomMessageBox() : fw::Dialog(IDD_MESSAGE_BOX) {}
+CCustomMessageBox::CCustomMessageBox(HWND owner) : fw::Dialog(IDD_MESSAGE_BOX, owner) {}
 
 CCustomMessageBox::~CCustomMessageBox() = default;
 

@@ -14,8 +14,9 @@ namespace controls {
 
 class CCustomMessageBox : public fw::Dialog {
 public:
-    // Owned by the application's main window while shown, if there is one.
-    CCustomMessageBox();
+    // Owned by `owner` while shown; without one, by the application's main
+    // window, if there is one.
+    explicit CCustomMessageBox(HWND owner = nullptr);
     ~CCustomMessageBox() override;
 
     void SetTexts(std::wstring caption, std::wstring text);

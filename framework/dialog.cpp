@@ -57,17 +57,16 @@ INT_PTR Dialog::DoModal() {
     m_modal = true;
     m_continueModal = true;
     m_modalResult = -1;
-    const bool ownerWasEnabled = owner && ::IsWindowEnabled(owner);
-    if (ownerWasEnabled)
-        ::EnableWindow(owner, FALSE);
+    DisabledWindow disabledOwner(owner);
 
     HWND hwnd = ::CreateDialogParamW(ResourceModule(), MAKEINTRESOURCEW(m_templateId), owner,
                                      &Dialog::DialogProc, reinterpret_cast<LPARAM>(this));
     if (hwnd && m_continueModal)
         RunModalLoop();
 
-    if (ownerWasEnabled)
-        ::EnableWindow(owner, TRUE);
+    // The owner gets its input back before the dialog goes, so the
+    // activation falls to it and not to another program.
+    disabledOwner.Restore();
     if (m_hWnd) {
         ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0,
                        SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);

@@ -6,6 +6,29 @@
 
 namespace fw {
 
+// Takes a window's mouse and keyboard input away for a scope, as a modal
+// dialog does to its owner, and gives it back only if the window had it.
+class DisabledWindow {
+public:
+    explicit DisabledWindow(HWND window) : m_window(window && ::IsWindowEnabled(window) ? window : nullptr) {
+        if (m_window)
+            ::EnableWindow(m_window, FALSE);
+    }
+    ~DisabledWindow() { Restore(); }
+    DisabledWindow(const DisabledWindow&) = delete;
+    DisabledWindow& operator=(const DisabledWindow&) = delete;
+
+    // Gives the input back now (before the scope ends, where order matters).
+    void Restore() {
+        if (m_window && ::IsWindow(m_window))
+            ::EnableWindow(m_window, TRUE);
+        m_window = nullptr;
+    }
+
+private:
+    HWND m_window;
+};
+
 class Wnd {
 public:
     Wnd() = default;

@@ -121,10 +121,21 @@ void CLanderLogin::RedrawLayered() {
 }
 
 void CLanderLogin::ConfirmQuit() {
+    if (m_quitPromptShown)
+        return;
+    // The box stands on the popup, over the page (on the login window while
+    // the popup is hidden), and stays in front of both: the box's modal loop
+    // takes the input of its owner, this takes the other's.
+    const HWND popup = m_popup ? m_popup->GetSafeHwnd() : nullptr;
+    const HWND owner = popup && ::IsWindowVisible(popup) ? popup : m_hWnd;
+    fw::DisabledWindow other(owner == popup ? m_hWnd : popup);
     const std::wstring title = fw::LoadResString(IDS_LAUNCHER_TITLE);
-    controls::CCustomMessageBox box;
+    controls::CCustomMessageBox box(owner);
     box.SetTexts(L"关闭提示", L"是否退出" + title + L"？");
-    if (box.DoModal() == IDOK)
+    m_quitPromptShown = true;
+    const INT_PTR answer = box.DoModal();
+    m_quitPromptShown = false;
+    if (answer == IDOK)
         std::exit(0);  // the whole process, at once: no window is closed first
 }
 

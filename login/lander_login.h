@@ -19,9 +19,10 @@ public:
     // The address of the login page's final navigation; empty until then.
     std::wstring GetGameUrl() const { return m_gameUrl; }
 
-    // The quit prompt of the login window and its popup: OK ends the process
-    // with code 0, any other answer changes nothing.
-    static void ConfirmQuit();
+    // The quit prompt of the login window and its popup, modal to both: OK
+    // ends the process with code 0, any other answer changes nothing. A
+    // request while the prompt is up leaves that one prompt in front.
+    void ConfirmQuit();
 
     CLoginPopupDlg* Popup() const { return m_popup.get(); }
 
@@ -50,4 +51,5 @@ private:
     std::uint32_t m_imageWidth = 0;
     std::uint32_t m_imageHeight = 0;
     std::unique_ptr<CLoginPopupDlg> m_popup;
+    bool m_quitPromptShown = false;
 };

@@ -140,6 +140,11 @@ void CLoginPopupDlg::OnBtnMinimize() {
         ::ShowWindow(m_login->m_hWnd, SW_MINIMIZE);
 }
 
+void CLoginPopupDlg::ConfirmQuit() {
+    if (m_login)
+        m_login->ConfirmQuit();
+}
+
 void CLoginPopupDlg::OnLoginNavigated() {
     if (!m_login || g_navigateUrl.find(kGameAddressMark) == std::wstring::npos)
         return;
@@ -149,7 +154,7 @@ void CLoginPopupDlg::OnLoginNavigated() {
 
 LRESULT CLoginPopupDlg::OnSysCommand(UINT command, LPARAM lParam) {
     if ((command & 0xFFF0) == SC_CLOSE) {
-        CLanderLogin::ConfirmQuit();
+        ConfirmQuit();
         return 0;
     }
     return Default(WM_SYSCOMMAND, command, lParam);
@@ -177,7 +182,7 @@ LRESULT CLoginPopupDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         if (HIWORD(wParam) == BN_CLICKED && LOWORD(wParam) == kIdClose) {
-            CLanderLogin::ConfirmQuit();
+            ConfirmQuit();
             return 0;
         }
         break;

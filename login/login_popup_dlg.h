@@ -42,6 +42,8 @@ private:
     BOOL ForwardKeyToPage(MSG* msg);
 
     void OnBtnMinimize();
+    // The login window's quit prompt; nothing without a login window.
+    void ConfirmQuit();
     void OnLoginNavigated();
     LRESULT OnSysCommand(UINT command, LPARAM lParam);
     LRESULT OnCtlColor(UINT message, HDC dc, HWND window);

@@ -6,6 +6,7 @@
 #include "app/settings.h"
 #include "framework/handles.h"
 #include "support/launcher_driver.h"
+#include "support/on_screen.h"
 #include "support/player_road.h"
 #include "support/sim_client.h"
 #include "support/skin_support.h"
@@ -71,22 +72,6 @@ size_t CacheFiles() {
     return count;
 }
 
-// Light ink of the server name over the strip's dark middle.
-int InkPixels(HWND frame) {
-    RECT strip{0, 0, 400, 30};
-    ::MapWindowPoints(frame, nullptr, reinterpret_cast<POINT*>(&strip), 2);
-    const skin_support::Capture capture = skin_support::CaptureScreen(strip);
-    int ink = 0;
-    for (int y = 4; y < 26; ++y) {
-        for (int x = 208; x < 330; ++x) {
-            const skin_support::Rgb p = capture.At(x, y);
-            if (p.r > 200 && p.g > 185 && p.b > 140)
-                ++ink;
-        }
-    }
-    return ink;
-}
-
 std::string SimLog() {
     std::string text = "simulator saw:";
     for (const std::string& target : sim::Targets())
@@ -98,10 +83,27 @@ class Road : public ::testing::Test {
 protected:
     void SetUp() override { ORV_REQUIRE_SIM(); }
 
-    void Shot(const std::wstring& road, const std::wstring& name) {
+    // The screen once what the check looks for is on it, as a player waits
+    // to see it; a failure when it never shows (the screen is kept anyway).
+    void Shot(const std::wstring& road, const std::wstring& name, const on_screen::Check& shown) {
         const std::wstring path = ShotsDir(road) + L"\\" + name + L".png";
-        EXPECT_TRUE(driver::Screenshot(path)) << Narrow(path);
+        const std::string failure = on_screen::ShotWhenShown(shown, path, 10000);
+        EXPECT_EQ(failure, "") << "not on screen for " << Narrow(name);
+        if (!failure.empty())
+            driver::Screenshot(path);
         std::printf("screenshot: %s\n", Narrow(path).c_str());
+    }
+
+    static on_screen::Check LoginShown(HWND login) {
+        const HWND popup = driver::WaitForPopup(login, 0);
+        return on_screen::Both([=] { return on_screen::PopupChrome(popup); },
+                               [=] { return on_screen::LoginPage(popup); });
+    }
+    static on_screen::Check StripShown(HWND frame) {
+        return [=] { return on_screen::FrameStrip(frame); };
+    }
+    static on_screen::Check PromptShown(HWND box) {
+        return [=] { return on_screen::Prompt(box); };
     }
 
     static HWND WaitForLoginPage(HWND login) { return driver::WaitForLoginPage(login, kLong); }
@@ -119,8 +121,7 @@ TEST_F(Road, FirstStartFromInstallationToClose) {
     ASSERT_NE(login, nullptr) << "no login window";
     const HWND page = WaitForLoginPage(login);
     ASSERT_NE(page, nullptr) << "the login page never showed";
-    PumpFor(500);
-    Shot(road, L"1-login");
+    Shot(road, L"1-login", LoginShown(login));
 
     // The first start installed the program.
     const std::wstring data = GetDataFolder();
@@ -139,9 +140,7 @@ TEST_F(Road, FirstStartFromInstallationToClose) {
     ASSERT_TRUE(PumpUntil([&] { return CountTargets(gameTarget) == 1; }, kLong)) << "the game page was not loaded once";
     EXPECT_TRUE(::IsZoomed(frame));
     EXPECT_TRUE(SameRect(driver::WindowRect(frame), WorkArea()));
-    PumpFor(800);
-    EXPECT_GT(InkPixels(frame), 20) << "no server name in the strip";
-    Shot(road, L"2-frame");
+    Shot(road, L"2-frame", StripShown(frame));
 
     // Refresh asks for the game address again.
     driver::ClickAt(skin_support::CenterOf(::GetDlgItem(frame, 1021)));
@@ -153,15 +152,18 @@ TEST_F(Road, FirstStartFromInstallationToClose) {
     EXPECT_FALSE(::IsWindowVisible(game));
     driver::PressKey(VK_F10);
     EXPECT_TRUE(PumpUntil([&] { return ::IsWindowVisible(frame) != FALSE; }, 5000)) << "F10 did not show";
-    EXPECT_TRUE(::IsZoomed(frame));
+    EXPECT_TRUE(PumpUntil([&] { return ::IsZoomed(frame) != FALSE; }, 2000)) << "F10 did not bring it back maximised";
 
     // F11 on the active frame covers the screen; F11 again gives it back.
     driver::Focus(frame);
     driver::PressKey(VK_F11);
     EXPECT_TRUE(PumpUntil([&] { return SameRect(driver::WindowRect(frame), ScreenRect()); }, 5000))
         << "F11 did not cover the screen";
-    PumpFor(500);
-    Shot(road, L"3-fullscreen");
+    // Under Wine the game, which covers the whole frame now, is not drawn
+    // inside it: only the place is there to check.
+    Shot(road, L"3-fullscreen", [&] {
+        return SameRect(driver::WindowRect(frame), ScreenRect()) ? std::string() : std::string("not fullscreen");
+    });
     driver::PressKey(VK_F11);
     EXPECT_TRUE(PumpUntil([&] { return SameRect(driver::WindowRect(frame), WorkArea()); }, 5000))
         << "F11 did not leave fullscreen";
@@ -171,7 +173,7 @@ TEST_F(Road, FirstStartFromInstallationToClose) {
 
     // Clearing the cache covers the frame with the overlay until it is done;
     // a cache with some files in it keeps the worker busy long enough to see.
-    FillCacheFolder(1500);
+    FillCacheFolder(5000);
     driver::ClickAt(skin_support::CenterOf(::GetDlgItem(frame, 1030)));
     HWND overlay = nullptr;
     EXPECT_TRUE(PumpUntil(
@@ -183,8 +185,7 @@ TEST_F(Road, FirstStartFromInstallationToClose) {
         },
         5000))
         << "no overlay over the frame";
-    PumpFor(300);
-    Shot(road, L"4-overlay");
+    Shot(road, L"4-overlay", [&] { return on_screen::Overlay(overlay, frame); });
     if (overlay)
         EXPECT_TRUE(PumpUntil([&] { return !::IsWindowVisible(overlay); }, kLong)) << "the overlay stayed";
     EXPECT_EQ(CacheFiles(), 0u) << "the cache folder was not emptied";
@@ -194,8 +195,7 @@ TEST_F(Road, FirstStartFromInstallationToClose) {
     driver::ClickAt(skin_support::CenterOf(::GetDlgItem(frame, 1001)));
     const HWND prompt = driver::WaitForQuestion(launcher.Id(), L"关闭提示", 10000);
     ASSERT_NE(prompt, nullptr) << "no close prompt";
-    PumpFor(300);
-    Shot(road, L"5-close-prompt");
+    Shot(road, L"5-close-prompt", PromptShown(prompt));
     driver::Answer(prompt, IDOK);
     DWORD exitCode = 99;
     ASSERT_TRUE(launcher.Wait(kLong, &exitCode)) << "the launcher did not end";
@@ -222,7 +222,7 @@ TEST_F(Road, ServerReselectionLogsInAgainOnTheNewServer) {
     driver::ClickAt(skin_support::CenterOf(::GetDlgItem(frame, 1007)));
     const HWND prompt = driver::WaitForQuestion(launcher.Id(), L"选服", 10000);
     ASSERT_NE(prompt, nullptr) << "no server prompt";
-    Shot(road, L"1-server-prompt");
+    Shot(road, L"1-server-prompt", PromptShown(prompt));
     driver::Answer(prompt, IDOK);
     ASSERT_TRUE(launcher.Wait(kLong)) << "the old launcher did not end";
 
@@ -243,15 +243,13 @@ TEST_F(Road, ServerReselectionLogsInAgainOnTheNewServer) {
     LogIn(page, L"second", true);
     frame = driver::WaitForFrame(fresh, kLong);
     if (!frame)
-        Shot(road, L"x-no-frame");
+        driver::Screenshot(ShotsDir(road) + L"\\x-no-frame.png");
     ASSERT_NE(frame, nullptr) << SimLog();
     ASSERT_NE(driver::WaitForGameWindow(frame, kLong), nullptr);
     EXPECT_TRUE(PumpUntil(
         [] { return CountTargets("/play_gamecode/orv?gid=hyorv&account=second&svname=S2%E5%8C%BA") == 1; }, kLong))
         << "the new login did not choose S2区";
-    PumpFor(800);
-    EXPECT_GT(InkPixels(frame), 20) << "no server name in the strip";
-    Shot(road, L"2-new-server");
+    Shot(road, L"2-new-server", StripShown(frame));
     EXPECT_EQ(driver::ProcessesOf(FileNameOf(kProgram)).size(), 2u) << "one launcher and one game process";
 
     driver::ClickAt(skin_support::CenterOf(::GetDlgItem(frame, 1001)));
@@ -298,8 +296,7 @@ TEST_F(Road, UninstallFromTheStartMenuRemovesTheInstallationAndAStartInstallsAga
     ASSERT_TRUE(first.Started());
     const HWND question = driver::WaitForQuestion(first.Id(), L"\u5378\u8f7d", kLong);
     ASSERT_NE(question, nullptr) << "no uninstall question";
-    PumpFor(300);
-    Shot(road, L"1-question");
+    Shot(road, L"1-question", PromptShown(question));
     driver::ClickAt(skin_support::CenterOf(::GetDlgItem(question, IDOK)));
     ASSERT_TRUE(first.Wait(kLong)) << "the first stage did not end";
     // The second stage runs from the temporary copy and ends by itself.

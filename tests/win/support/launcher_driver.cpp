@@ -36,19 +36,32 @@ std::wstring TitleOf(HWND window) {
     return title;
 }
 
-void SendKey(WORD virtualKey, bool up) {
-    INPUT input{};
-    input.type = INPUT_KEYBOARD;
-    input.ki.wVk = virtualKey;
-    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-    ::SendInput(1, &input, sizeof(input));
+// xdotool's name of a key.
+std::wstring KeyName(WORD virtualKey) {
+    if ((virtualKey >= 'A' && virtualKey <= 'Z') || (virtualKey >= '0' && virtualKey <= '9'))
+        return std::wstring(1, static_cast<wchar_t>(virtualKey >= 'A' ? virtualKey - 'A' + 'a' : virtualKey));
+    if (virtualKey >= VK_F1 && virtualKey <= VK_F12)
+        return L"F" + std::to_wstring(virtualKey - VK_F1 + 1);
+    switch (virtualKey) {
+    case VK_RETURN: return L"Return";
+    case VK_TAB: return L"Tab";
+    case VK_ESCAPE: return L"Escape";
+    case VK_SPACE: return L"space";
+    case VK_BACK: return L"BackSpace";
+    case VK_DELETE: return L"Delete";
+    case VK_UP: return L"Up";
+    case VK_DOWN: return L"Down";
+    case VK_LEFT: return L"Left";
+    case VK_RIGHT: return L"Right";
+    case VK_CONTROL: return L"ctrl";
+    case VK_MENU: return L"alt";
+    case VK_SHIFT: return L"shift";
+    default: return L"0x" + std::to_wstring(virtualKey);
+    }
 }
 
-void SendButton(DWORD flags) {
-    INPUT input{};
-    input.type = INPUT_MOUSE;
-    input.mi.dwFlags = flags;
-    ::SendInput(1, &input, sizeof(input));
+std::wstring Point(POINT p) {
+    return std::to_wstring(p.x) + L" " + std::to_wstring(p.y);
 }
 
 }  // namespace
@@ -99,7 +112,9 @@ HWND WaitForQuestion(DWORD processId, const std::wstring& caption, DWORD millise
 }
 
 void Answer(HWND box, int answer) {
-    ::PostMessageW(box, WM_COMMAND, static_cast<WPARAM>(answer), 0);
+    // The box can be a moment away from the screen after it is found.
+    testing_support::PumpFor(200);
+    ClickAt(skin_support::CenterOf(::GetDlgItem(box, answer)));
 }
 
 bool QuitThroughPrompt(DWORD processId, HWND window, DWORD milliseconds) {
@@ -198,52 +213,57 @@ std::vector<DWORD> ProcessesOf(const std::wstring& exeFileName) {
     return found;
 }
 
+bool Xdo(const std::wstring& commands) {
+    // Wine starts Unix programs too, but does not wait for them: the script
+    // leaves a file when xdotool is done. xdotool's events come through the X
+    // server, so they land where the screen shows a window, as a player's do.
+    static int calls = 0;
+    const std::wstring done = L"/tmp/orv-xdo-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+                              std::to_wstring(++calls);
+    const std::wstring doneSeen = L"Z:" + done;
+    wchar_t system[MAX_PATH] = {};
+    ::GetSystemDirectoryW(system, MAX_PATH);
+    const std::wstring start = std::wstring(system) + L"\\start.exe";
+    testing_support::Process tool = testing_support::Process::Start(
+        start, L"start.exe /unix " + std::wstring(ORV_XDO_SCRIPT) + L" " + done + L" " + commands);
+    const bool ran = tool.Started() &&
+                     testing_support::PumpUntil([&] { return testing_support::FileExists(doneSeen); }, 20000);
+    const bool succeeded = ran && testing_support::ReadFileBytes(doneSeen).compare(0, 1, "0") == 0;
+    ::DeleteFileW(doneSeen.c_str());
+    // The program under the pointer takes its events from the server.
+    testing_support::PumpFor(50);
+    return succeeded;
+}
+
 void MoveTo(POINT screen) {
-    skin_support::MoveMouse(screen.x, screen.y);
+    Xdo(L"mousemove --sync " + Point(screen));
 }
 
 void ClickAt(POINT screen, bool right, bool twice) {
-    MoveTo(screen);
-    const DWORD down = right ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN;
-    const DWORD up = right ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP;
-    for (int i = 0; i < (twice ? 2 : 1); ++i) {
-        SendButton(down);
-        SendButton(up);
-    }
+    Xdo(L"mousemove --sync " + Point(screen) + L" click " + (twice ? L"--repeat 2 --delay 60 " : L"") +
+        (right ? L"3" : L"1"));
 }
 
 void Drag(POINT from, POINT to) {
-    MoveTo(from);
-    SendButton(MOUSEEVENTF_LEFTDOWN);
-    testing_support::PumpFor(100);
     // In steps, as a hand moves: the system's move loop follows each one.
-    for (int step = 1; step <= 10; ++step) {
-        MoveTo(POINT{from.x + (to.x - from.x) * step / 10, from.y + (to.y - from.y) * step / 10});
-        testing_support::PumpFor(30);
-    }
-    SendButton(MOUSEEVENTF_LEFTUP);
+    std::wstring steps = L"mousemove --sync " + Point(from) + L" mousedown 1 sleep 0.1";
+    for (int step = 1; step <= 10; ++step)
+        steps += L" mousemove --sync " +
+                 Point(POINT{from.x + (to.x - from.x) * step / 10, from.y + (to.y - from.y) * step / 10}) +
+                 L" sleep 0.03";
+    Xdo(steps + L" mouseup 1");
     testing_support::PumpFor(100);
 }
 
 void PressKey(WORD virtualKey, std::vector<WORD> modifiers) {
+    std::wstring keys;
     for (WORD modifier : modifiers)
-        SendKey(modifier, false);
-    SendKey(virtualKey, false);
-    SendKey(virtualKey, true);
-    for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it)
-        SendKey(*it, true);
+        keys += KeyName(modifier) + L"+";
+    Xdo(L"key " + keys + KeyName(virtualKey));
 }
 
 void TypeText(const std::wstring& text) {
-    for (wchar_t c : text) {
-        INPUT inputs[2]{};
-        inputs[0].type = inputs[1].type = INPUT_KEYBOARD;
-        inputs[0].ki.wScan = inputs[1].ki.wScan = c;
-        inputs[0].ki.dwFlags = KEYEVENTF_UNICODE;
-        inputs[1].ki.dwFlags = KEYEVENTF_UNICODE | KEYEVENTF_KEYUP;
-        ::SendInput(2, inputs, sizeof(INPUT));
-        testing_support::PumpFor(10);
-    }
+    Xdo(L"type --delay 30 \"" + text + L"\"");
 }
 
 bool Focus(HWND window) {

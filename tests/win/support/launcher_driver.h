@@ -1,7 +1,6 @@
 // Driving the shipped program from outside, as a player does: finding its
-// windows by process, class and title, real keys and clicks through the
-// system's input queue (Wine passes them through the X server), answering
-// its questions, and screenshots of the whole screen.
+// windows by process, class and title, real keys and clicks through the X
+// server, answering its questions, and screenshots of the whole screen.
 #pragma once
 
 #include "support/test_support.h"
@@ -34,7 +33,7 @@ HWND WaitForLoginWindow(DWORD processId, DWORD milliseconds);
 HWND WaitForFrame(DWORD processId, DWORD milliseconds);
 // A skinned question box with this caption.
 HWND WaitForQuestion(DWORD processId, const std::wstring& caption, DWORD milliseconds);
-// Posts the answer (IDOK or IDCANCEL) to a question box.
+// Clicks the answer's button (IDOK or IDCANCEL) of a question box.
 void Answer(HWND box, int answer);
 
 // Asks the window to close as Alt+F4 does and answers the quit prompt with
@@ -54,13 +53,17 @@ HWND WaitForGameWindow(HWND frame, DWORD milliseconds);
 // Running processes whose executable has this file name (no folder).
 std::vector<DWORD> ProcessesOf(const std::wstring& exeFileName);
 
-// Real input.
+// Real input, through the X server as a mouse and a keyboard give it: it
+// reaches the window the screen shows at that point, and the keys go to the
+// window with the keyboard focus.
+// xdotool with its commands ("key ctrl+a"); true when it ran to its end.
+bool Xdo(const std::wstring& commands);
 void MoveTo(POINT screen);
 void ClickAt(POINT screen, bool right = false, bool twice = false);
 void Drag(POINT from, POINT to);
 // A key with modifiers held (VK_CONTROL, VK_MENU, VK_SHIFT), pressed and released.
 void PressKey(WORD virtualKey, std::vector<WORD> modifiers = {});
-// Text typed as Unicode characters.
+// Text typed as characters (no double quotes).
 void TypeText(const std::wstring& text);
 // Brings a window of another process to the front and gives it the keyboard.
 bool Focus(HWND window);
