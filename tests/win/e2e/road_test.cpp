@@ -4,6 +4,7 @@
 // simulator's log, the prefix's files and registry). Each step leaves a
 // screenshot under the build folder (or ORV_E2E_SHOTS).
 #include "app/settings.h"
+#include "res/resource.h"
 #include "framework/handles.h"
 #include "support/launcher_driver.h"
 #include "support/on_screen.h"
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -202,6 +204,71 @@ TEST_F(Road, FirstStartFromInstallationToClose) {
     EXPECT_EQ(exitCode, 0u);
     EXPECT_TRUE(PumpUntil([&] { return driver::ProcessesOf(FileNameOf(kProgram)).empty(); }, 10000))
         << "a launcher or game process is left";
+}
+
+// The quit prompt during the login is modal to the login window and its
+// popup: while it is up, a click on the picture leaves it in front, the
+// close buttons open no second one, and each way of declining it leaves the
+// login as it was, ready for the player's login.
+TEST_F(Road, QuitPromptDuringTheLoginIsModalAndDecliningLeavesTheLogin) {
+    const std::wstring road = L"login-quit";
+    Process launcher = Process::Start(kProgram, L"\"" + kProgram + L"\"");
+    ASSERT_TRUE(launcher.Started());
+    const HWND login = driver::WaitForLoginWindow(launcher.Id(), kLong);
+    ASSERT_NE(login, nullptr);
+    const HWND page = WaitForLoginPage(login);
+    ASSERT_NE(page, nullptr);
+    const HWND popup = driver::WaitForPopup(login, 0);
+    ASSERT_EQ(on_screen::WaitShown(LoginShown(login), kLong), "");
+    const POINT closeButton = skin_support::CenterOf(::GetDlgItem(popup, IDC_LOGIN_CLOSE));
+    const RECT picture = driver::WindowRect(login);
+    const POINT onPicture{picture.left + 220, picture.top + 400};  // the title, opaque
+    auto prompts = [&] {
+        size_t count = 0;
+        for (HWND w : driver::VisibleWindows(launcher.Id()))
+            count += w != login && w != popup && ::GetDlgItem(w, IDOK) && ::GetDlgItem(w, IDCANCEL);
+        return count;
+    };
+
+    struct Decline {
+        const char* name;
+        std::function<void(HWND box)> answer;
+    };
+    const Decline ways[] = {
+        {"Cancel", [](HWND box) { driver::Answer(box, IDCANCEL); }},
+        {"Escape", [](HWND) { driver::PressKey(VK_ESCAPE); }},
+        {"the box's close button", [](HWND box) { driver::ClickAt(skin_support::CenterOf(::GetDlgItem(box, 1001))); }},
+    };
+    for (const Decline& way : ways) {
+        SCOPED_TRACE(way.name);
+        driver::ClickAt(closeButton);
+        const HWND box = driver::WaitForQuestion(launcher.Id(), L"关闭提示", 10000);
+        ASSERT_NE(box, nullptr) << "no quit prompt";
+        if (&way == &ways[0])
+            Shot(road, L"1-quit-prompt", PromptShown(box));
+        EXPECT_EQ(on_screen::WaitShown(PromptShown(box), 10000), "");
+        EXPECT_FALSE(::IsWindowEnabled(login));
+        EXPECT_FALSE(::IsWindowEnabled(popup));
+
+        driver::ClickAt(onPicture);
+        PumpFor(500);
+        EXPECT_EQ(on_screen::Prompt(box), "") << "a click on the picture hid the prompt";
+        driver::ClickAt(closeButton);
+        ::PostMessageW(login, WM_SYSCOMMAND, SC_CLOSE, 0);  // the taskbar's close
+        PumpFor(500);
+        EXPECT_EQ(prompts(), 1u) << "a second prompt";
+
+        way.answer(box);
+        EXPECT_TRUE(PumpUntil([&] { return !::IsWindowVisible(box); }, 5000)) << "the prompt stayed";
+        EXPECT_TRUE(PumpUntil([&] { return ::IsWindowEnabled(login) && ::IsWindowEnabled(popup); }, 2000));
+        EXPECT_EQ(on_screen::WaitShown(LoginShown(login), 5000), "");
+        EXPECT_EQ(launcher.Wait(0), false) << "the launcher ended";
+    }
+
+    LogIn(page, L"stayer");
+    const HWND frame = driver::WaitForFrame(launcher.Id(), kLong);
+    ASSERT_NE(frame, nullptr) << "no frame after the login";
+    EXPECT_TRUE(driver::CloseFrame(launcher.Id(), launcher.Handle(), frame, kLong));
 }
 
 // Server re-selection: a new login on S2区 in a fresh launcher, whose strip

@@ -1,6 +1,7 @@
 #include "support/player_road.h"
 
 #include "support/launcher_driver.h"
+#include "support/on_screen.h"
 #include "support/sim_client.h"
 #include "support/skin_support.h"
 #include "support/test_support.h"
@@ -25,7 +26,9 @@ HWND WaitForLoginPage(HWND login, DWORD milliseconds) {
             return browser && page && ::GetWindowRect(browser, &r) && r.bottom - r.top > 100;
         },
         milliseconds);
-    return shown ? page : nullptr;
+    // And drawn where a player sees it, above the login picture.
+    return shown && on_screen::WaitShown([&] { return on_screen::LoginPage(popup); }, milliseconds).empty() ? page
+                                                                                                          : nullptr;
 }
 
 void LogIn(HWND page, const std::wstring& account, bool nextServer) {
@@ -90,15 +93,23 @@ PlayedRoad LogInAndPlay(DWORD processId, const std::wstring& account, DWORD mill
         return road;
     }
     road.game = WaitForGameWindow(road.frame, milliseconds);
-    if (!road.game)
+    if (!road.game) {
         road.failure = "no game window in the frame";
+        return road;
+    }
+    const std::string strip = on_screen::WaitShown([&] { return on_screen::FrameStrip(road.frame); }, milliseconds);
+    if (!strip.empty())
+        road.failure = "the frame is not on screen: " + strip;
     return road;
 }
 
 bool CloseFrame(DWORD processId, HANDLE process, HWND frame, DWORD milliseconds) {
+    // The close button is clicked where the player sees it.
+    if (!on_screen::WaitShown([&] { return on_screen::FrameStrip(frame); }, milliseconds).empty())
+        return false;
     ClickAt(skin_support::CenterOf(::GetDlgItem(frame, 1001)));
     const HWND prompt = WaitForQuestion(processId, L"\u5173\u95ed\u63d0\u793a", 10000);  // 关闭提示
-    if (!prompt)
+    if (!prompt || !on_screen::WaitShown([&] { return on_screen::Prompt(prompt); }, 10000).empty())
         return false;
     Answer(prompt, IDOK);
     DWORD exitCode = 99;

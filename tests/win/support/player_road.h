@@ -12,7 +12,8 @@
 namespace driver {
 
 // The login page shown in the popup of this login window: its browser grew
-// out of its zero size. Null when it did not show in time.
+// out of its zero size and the page is on screen. Null when it did not show
+// in time.
 HWND WaitForLoginPage(HWND login, DWORD milliseconds);
 
 // Account, Tab, password, Enter, typed into the page; the server list keeps
@@ -35,10 +36,11 @@ struct PlayedRoad {
     HWND game = nullptr;
     std::string failure;  // what did not show, empty when all did
 };
-// From the login window of a started launcher to its frame with the game.
+// From the login window of a started launcher to its frame with the game,
+// its strip on screen.
 PlayedRoad LogInAndPlay(DWORD processId, const std::wstring& account, DWORD milliseconds);
-// The frame's close button and OK on the close prompt; true when the
-// launcher then ended with exit code 0.
+// The frame's close button and OK on the close prompt, each clicked once it
+// is on screen; true when the launcher then ended with exit code 0.
 bool CloseFrame(DWORD processId, HANDLE process, HWND frame, DWORD milliseconds);
 
 }  // namespace driver
