@@ -54,7 +54,7 @@ shots=${shots:-$run}
 mkdir -p "$shots"
 rm -f "$shots"/[0-9]-*.png
 winshots="Z:$(printf '%s' "$shots" | tr / '\\')"
-env ORV_SIM_FIXED_PORT=18080 ORV_SIM_TIMEOUT=220 ORV_TEST_TIME_LIMIT=210 ORV_WINDOW_MANAGER=openbox \
+env ORV_SIM_FIXED_PORT=18080 ORV_SIM_TIMEOUT=220 ORV_TEST_TIME_LIMIT=210 ORV_WINDOW_MANAGER=openbox ORV_PANEL=bottom \
     ORV_E2E_SHOTS="$winshots" \
     tests/win/with-sim.sh - build/win32/wine-run build/win32/tests/win/orv_e2e_tests.exe \
     --gtest_filter='Road.FirstStart*' >"$run/road.log" 2>&1 || {
