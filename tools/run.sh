@@ -8,7 +8,8 @@
 # runs, so the installation, settings and shortcuts stay.
 # Without a display (or with --screenshots): the first-start road runs under
 # Xvfb with a window manager (login, frame, fullscreen, overlay, close prompt)
-# and writes one screenshot per step to build/run (or DIR), printing the paths.
+# and writes one screenshot per step to build/run (or DIR), with the game page
+# as the stand-in engine draws it, printing the paths.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -49,7 +50,7 @@ if [ -z "$shots" ] && [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
 fi
 
 # The first-start road, as the end-to-end test runs it, in a throwaway prefix
-# on a private display with a window manager.
+# on a private display with a window manager and a panel.
 shots=${shots:-$run}
 mkdir -p "$shots"
 rm -f "$shots"/[0-9]-*.png
@@ -62,5 +63,13 @@ env ORV_SIM_FIXED_PORT=18080 ORV_SIM_TIMEOUT=220 ORV_TEST_TIME_LIMIT=210 ORV_WIN
   tail -n 30 "$run/road.log" >&2
   exit 1
 }
+# Under Wine the game page, drawn by the game process inside the frame, does
+# not show there: the stand-in engine draws it on its own, beside the frame.
+cmake --build --preset win32 --target orv_engine_host >/dev/null
+tools/fakebrowser/screenshots.sh build/win32 >"$run/game-page.log" 2>&1 || {
+  echo "the game page's picture failed; its output: $run/game-page.log" >&2
+  exit 1
+}
+cp build/win32/screenshots/game.png "$shots/2-game-page.png"
 echo "no display: ran the first-start road under Xvfb; screenshots:"
 ls -1 "$shots"/[0-9]-*.png
