@@ -7,6 +7,8 @@
 #include "framework/internet.h"
 #include "res/resource.h"
 #include "support/launcher_driver.h"
+#include "support/on_screen.h"
+#include "support/player_road.h"
 #include "support/sim_client.h"
 #include "support/skin_support.h"
 #include "support/test_support.h"
@@ -102,8 +104,25 @@ protected:
         m_popup = driver::WaitForPopup(m_login, 20000);
         ASSERT_NE(m_popup, nullptr);
     }
-    void Shot(const wchar_t* name) {
-        driver::Screenshot(std::wstring(ORV_PROGRESS_SHOTS_DIR) + L"\\" + name);
+    // The screen once what the check looks for is on it; a failure when it
+    // never shows (the screen is kept anyway).
+    void Shot(const std::wstring& name, const on_screen::Check& shown, DWORD milliseconds = 10000) {
+        const std::wstring path = std::wstring(ORV_PROGRESS_SHOTS_DIR) + L"\\" + name;
+        const std::string failure = on_screen::ShotWhenShown(shown, path, milliseconds);
+        EXPECT_EQ(failure, "") << "not on screen for " << Narrow(name);
+        if (!failure.empty())
+            driver::Screenshot(path);
+    }
+    // The overlay over the page, the popup's title strip free above it.
+    on_screen::Check OverlayShown(HWND overlay) const {
+        const HWND popup = m_popup;
+        return on_screen::Both([=] { return on_screen::ProgressOverlay(overlay); },
+                               [=] { return on_screen::PopupChrome(popup); });
+    }
+    on_screen::Check LoginShown() const {
+        const HWND popup = m_popup;
+        return on_screen::Both([=] { return on_screen::PopupChrome(popup); },
+                               [=] { return on_screen::LoginPage(popup); });
     }
     std::wstring TempPath() const { return GetAppDataFolder() + L"\\cache\\q5orvtmp.exe"; }
     std::wstring ProgramCopy() const { return GetDataFolder() + L"OrvaliaLauncher.exe"; }
@@ -116,8 +135,8 @@ protected:
 };
 
 TEST_F(DownloadProgressRoad, OverlayShowsRisingProgressAndQuittingMidwayKeepsTheProgramCopy) {
-    // About six seconds for the whole body.
-    Announce(BodyAnswer(R"(, "rate": 262144)"));
+    // Slow enough that the screenshots on the way miss no step of the text.
+    Announce(BodyAnswer(R"(, "rate": 131072)"));
     StartLauncher();
 
     HWND overlay = nullptr;
@@ -130,6 +149,7 @@ TEST_F(DownloadProgressRoad, OverlayShowsRisingProgressAndQuittingMidwayKeepsThe
     EXPECT_EQ(cover.right, popup.right);
     EXPECT_EQ(cover.top, popup.top + kPopupTitleStrip);
     EXPECT_EQ(cover.bottom, popup.bottom);
+    EXPECT_EQ(on_screen::WaitShown(OverlayShown(overlay), 10000), "") << "the overlay is not on screen";
 
     std::vector<int> percents;
     std::vector<std::wstring> texts;
@@ -147,12 +167,7 @@ TEST_F(DownloadProgressRoad, OverlayShowsRisingProgressAndQuittingMidwayKeepsThe
                 texts.push_back(text);
             }
             if (shots < 3 && percent >= shotAt[shots]) {
-                const std::wstring name = L"progress_" + std::to_wstring(shots + 1) + L".png";
-                Shot(name.c_str());
-                // The overlay is drawn: dark over the popup's light picture.
-                const skin_support::Capture area = skin_support::CaptureScreen(cover);
-                const RECT all{0, 0, area.Width(), area.Height()};
-                EXPECT_LT(area.Brightness(all) / (area.Width() * area.Height()), 200.0) << Narrow(name);
+                Shot(L"progress_" + std::to_wstring(shots + 1) + L".png", OverlayShown(overlay), 2000);
                 ++shots;
             }
             PumpFor(200);
@@ -176,8 +191,8 @@ TEST_F(DownloadProgressRoad, OverlayShowsRisingProgressAndQuittingMidwayKeepsThe
     driver::ClickAt(skin_support::CenterOf(::GetDlgItem(m_popup, IDC_LOGIN_CLOSE)));
     HWND box = driver::WaitForQuestion(m_process.Id(), L"关闭提示", 10000);
     ASSERT_NE(box, nullptr) << "no quit prompt";
-    PumpFor(300);
-    Shot(L"progress_quit_prompt.png");
+    Shot(L"progress_quit_prompt.png", [=] { return on_screen::Prompt(box); });
+    EXPECT_TRUE(::IsWindowVisible(overlay)) << "the overlay went before the answer";
     driver::Answer(box, IDOK);
     DWORD exitCode = 99;
     ASSERT_TRUE(m_process.Wait(20000, &exitCode));
@@ -192,7 +207,8 @@ TEST_F(DownloadProgressRoad, OverlayShowsRisingProgressAndQuittingMidwayKeepsThe
     ASSERT_TRUE(sim::MergeConfig(R"({"version": {"body": "0"}})"));
     StartLauncher();
     EXPECT_TRUE(PumpUntil([&] { return !FileExists(TempPath()); }, 30000)) << "partial download still there";
-    EXPECT_TRUE(driver::QuitThroughPrompt(m_process.Id(), m_login));
+    EXPECT_NE(driver::WaitForLoginPage(m_login, 30000), nullptr) << "no login page on screen";
+    EXPECT_TRUE(driver::QuitThroughShownPrompt(m_process.Id(), m_login));
 }
 
 TEST_F(DownloadProgressRoad, ServerThatStopsSendingIsGivenUpAndTheLoginStays) {
@@ -202,6 +218,7 @@ TEST_F(DownloadProgressRoad, ServerThatStopsSendingIsGivenUpAndTheLoginStays) {
     const DWORD asked = ::GetTickCount();
     HWND overlay = nullptr;
     ASSERT_TRUE(PumpUntil([&] { return (overlay = FindOverlay(m_process.Id(), m_popup)) != nullptr; }, 10000));
+    EXPECT_EQ(on_screen::WaitShown(OverlayShown(overlay), 10000), "") << "the overlay is not on screen";
     const std::wstring timeOut = fw::InternetException(ERROR_INTERNET_TIMEOUT).GetErrorMessage(255);
     int unanswered = 0;
     const bool gaveUp = PumpUntil(
@@ -230,15 +247,14 @@ TEST_F(DownloadProgressRoad, ServerThatStopsSendingIsGivenUpAndTheLoginStays) {
 
     // The overlay goes, the login stays and goes on with the installed build.
     EXPECT_TRUE(PumpUntil([&] { return !::IsWindow(overlay) || !::IsWindowVisible(overlay); }, 3000));
-    PumpFor(1000);
-    Shot(L"progress_stall_given_up.png");
+    Shot(L"progress_stall_given_up.png", LoginShown());
     EXPECT_TRUE(::IsWindowVisible(m_login));
     EXPECT_TRUE(Answers(m_login));
     EXPECT_FALSE(m_process.Wait(0)) << "the launcher ended";
     EXPECT_TRUE(driver::ProcessesOf(L"q5orvtmp.exe").empty()) << "a swap started";
     EXPECT_TRUE(ReadFileBytes(ProgramCopy()) == ReadFileBytes(ORV_LAUNCHER_EXE));
     // The worker still waits on the silent server; quitting is not held up.
-    EXPECT_TRUE(driver::QuitThroughPrompt(m_process.Id(), m_login));
+    EXPECT_TRUE(driver::QuitThroughShownPrompt(m_process.Id(), m_login));
 }
 
 }  // namespace

@@ -54,6 +54,19 @@ std::string FaceFailure(const Capture& shot, HWND child, HWND top, UINT png, con
     return shown > kFaceShare ? std::string() : std::string(what) + " face shows " + Percent(shown);
 }
 
+// The share of light pixels (a page's background) below the given row.
+double LightShare(const Capture& shot, int top) {
+    int light = 0, all = 0;
+    for (int y = top; y < shot.Height(); y += 4) {
+        for (int x = 0; x < shot.Width(); x += 4) {
+            const skin_support::Rgb p = shot.At(x, y);
+            light += p.r > 200 && p.g > 200 && p.b > 200;
+            ++all;
+        }
+    }
+    return all ? static_cast<double>(light) / all : 0.0;
+}
+
 // Pixels within the tolerance of the colour inside the rectangle.
 int InkIn(const Capture& shot, const RECT& area, skin_support::Rgb ink, int tolerance) {
     int count = 0;
@@ -63,21 +76,20 @@ int InkIn(const Capture& shot, const RECT& area, skin_support::Rgb ink, int tole
     return count;
 }
 
+// The overlay's light text in its box at the middle.
+std::string OverlayTextFailure(const Capture& shot) {
+    const int w = shot.Width(), h = shot.Height();
+    const RECT text{(w - 200) / 2, (h - 31) / 2, (w - 200) / 2 + 200, (h - 31) / 2 + 31};
+    const int ink = InkIn(shot, text, skin_support::Rgb{0xE8, 0xE0, 0xC0}, 40);
+    return ink < 20 ? "the overlay's text shows " + std::to_string(ink) + " pixels of ink" : std::string();
+}
+
 }  // namespace
 
 std::string LoginPage(HWND popup) {
     if (!popup || !::IsWindowVisible(popup))
         return "no login popup";
-    const Capture shot = WindowOnScreen(popup);
-    int light = 0, all = 0;
-    for (int y = kPopupStripHeight; y < shot.Height(); y += 4) {
-        for (int x = 0; x < shot.Width(); x += 4) {
-            const skin_support::Rgb p = shot.At(x, y);
-            light += p.r > 200 && p.g > 200 && p.b > 200;
-            ++all;
-        }
-    }
-    const double share = all ? static_cast<double>(light) / all : 0.0;
+    const double share = LightShare(WindowOnScreen(popup), kPopupStripHeight);
     return share > 0.5 ? std::string() : "the login page covers " + Percent(share) + " of the popup";
 }
 
@@ -135,16 +147,26 @@ std::string Overlay(HWND overlay, HWND frame) {
         return "no overlay";
     skin_support::GdiplusSession gdiplus;
     const Capture shot = WindowOnScreen(overlay);
-    const int w = shot.Width(), h = shot.Height();
-    const RECT text{(w - 200) / 2, (h - 31) / 2, (w - 200) / 2 + 200, (h - 31) / 2 + 31};
-    const int ink = InkIn(shot, text, skin_support::Rgb{0xE8, 0xE0, 0xC0}, 40);
-    if (ink < 20)
-        return "the overlay's text shows " + std::to_string(ink) + " pixels of ink";
+    const std::string text = OverlayTextFailure(shot);
+    if (!text.empty())
+        return text;
     // The strip's picture under the cover is darkened, not shown as it is.
     const POINT at = OffsetIn(frame, overlay);
     const double strip =
         OpaqueShareShown(shot, at.x, at.y, picture_pixels::LoadPng(203), 203, frame_layout::kStripHeight);
     return strip < 0.2 ? std::string() : "the strip shows through the overlay (" + Percent(strip) + ")";
+}
+
+std::string ProgressOverlay(HWND overlay) {
+    if (!overlay || !::IsWindowVisible(overlay))
+        return "no progress overlay";
+    const Capture shot = WindowOnScreen(overlay);
+    const std::string text = OverlayTextFailure(shot);
+    if (!text.empty())
+        return text;
+    // The light login page under the cover is darkened.
+    const double page = LightShare(shot, 0);
+    return page > 0.1 ? "the login page shows through the overlay (" + Percent(page) + ")" : std::string();
 }
 
 std::string Prompt(HWND box) {

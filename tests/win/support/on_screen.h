@@ -24,6 +24,9 @@ std::string FrameStrip(HWND frame);
 // The cache overlay over the frame: its text in the middle and the strip
 // darkened under it.
 std::string Overlay(HWND overlay, HWND frame);
+// The download's overlay over the popup's page: its progress text in the
+// middle and the light page darkened under it.
+std::string ProgressOverlay(HWND overlay);
 // A question box: its background, its caption ink and its OK and Cancel faces.
 std::string Prompt(HWND box);
 

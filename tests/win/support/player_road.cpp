@@ -1,5 +1,6 @@
 #include "support/player_road.h"
 
+#include "framework/handles.h"
 #include "support/launcher_driver.h"
 #include "support/on_screen.h"
 #include "support/sim_client.h"
@@ -11,6 +12,21 @@
 using namespace testing_support;
 
 namespace driver {
+
+namespace {
+
+// OK on the quit prompt once it is on screen, and the process's clean end.
+bool AnswerQuitPrompt(DWORD processId, HANDLE process, DWORD milliseconds) {
+    const HWND prompt = WaitForShownQuestion(processId, L"\u5173\u95ed\u63d0\u793a", 10000);  // 关闭提示
+    if (!prompt)
+        return false;
+    Answer(prompt, IDOK);
+    DWORD exitCode = 99;
+    const bool ended = PumpUntil([&] { return ::WaitForSingleObject(process, 0) == WAIT_OBJECT_0; }, milliseconds);
+    return ended && ::GetExitCodeProcess(process, &exitCode) && exitCode == 0;
+}
+
+}  // namespace
 
 HWND WaitForLoginPage(HWND login, DWORD milliseconds) {
     const HWND popup = WaitForPopup(login, milliseconds);
@@ -74,7 +90,7 @@ DWORD ProcessOfWindow(HWND window) {
     return processId;
 }
 
-PlayedRoad LogInAndPlay(DWORD processId, const std::wstring& account, DWORD milliseconds) {
+PlayedRoad LogInAndPlay(DWORD processId, const std::wstring& account, DWORD milliseconds, bool nextServer) {
     PlayedRoad road;
     road.login = WaitForLoginWindow(processId, milliseconds);
     if (!road.login) {
@@ -86,7 +102,7 @@ PlayedRoad LogInAndPlay(DWORD processId, const std::wstring& account, DWORD mill
         road.failure = "the login page never showed";
         return road;
     }
-    LogIn(page, account);
+    LogIn(page, account, nextServer);
     road.frame = WaitForFrame(processId, milliseconds);
     if (!road.frame) {
         road.failure = "no frame after the login";
@@ -108,13 +124,20 @@ bool CloseFrame(DWORD processId, HANDLE process, HWND frame, DWORD milliseconds)
     if (!on_screen::WaitShown([&] { return on_screen::FrameStrip(frame); }, milliseconds).empty())
         return false;
     ClickAt(skin_support::CenterOf(::GetDlgItem(frame, 1001)));
-    const HWND prompt = WaitForQuestion(processId, L"\u5173\u95ed\u63d0\u793a", 10000);  // 关闭提示
-    if (!prompt || !on_screen::WaitShown([&] { return on_screen::Prompt(prompt); }, 10000).empty())
+    return AnswerQuitPrompt(processId, process, milliseconds);
+}
+
+HWND WaitForShownQuestion(DWORD processId, const std::wstring& caption, DWORD milliseconds) {
+    const HWND box = WaitForQuestion(processId, caption, milliseconds);
+    return box && on_screen::WaitShown([&] { return on_screen::Prompt(box); }, milliseconds).empty() ? box : nullptr;
+}
+
+bool QuitThroughShownPrompt(DWORD processId, HWND window, DWORD milliseconds) {
+    fw::UniqueKernelHandle process(::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
+    if (!process)
         return false;
-    Answer(prompt, IDOK);
-    DWORD exitCode = 99;
-    const bool ended = PumpUntil([&] { return ::WaitForSingleObject(process, 0) == WAIT_OBJECT_0; }, milliseconds);
-    return ended && ::GetExitCodeProcess(process, &exitCode) && exitCode == 0;
+    ::PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+    return AnswerQuitPrompt(processId, process.get(), milliseconds);
 }
 
 }  // namespace driver

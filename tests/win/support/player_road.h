@@ -36,9 +36,17 @@ struct PlayedRoad {
     HWND game = nullptr;
     std::string failure;  // what did not show, empty when all did
 };
+// The question box of the process with this caption, once a player sees
+// it; null when it did not show in time.
+HWND WaitForShownQuestion(DWORD processId, const std::wstring& caption, DWORD milliseconds);
+// Asks the window to close as the taskbar's close does and clicks OK on the
+// quit prompt once it is on screen; true when the process then ended with
+// exit code 0.
+bool QuitThroughShownPrompt(DWORD processId, HWND window, DWORD milliseconds = 20000);
+
 // From the login window of a started launcher to its frame with the game,
-// its strip on screen.
-PlayedRoad LogInAndPlay(DWORD processId, const std::wstring& account, DWORD milliseconds);
+// its strip on screen; on S2区 when `nextServer` is set.
+PlayedRoad LogInAndPlay(DWORD processId, const std::wstring& account, DWORD milliseconds, bool nextServer = false);
 // The frame's close button and OK on the close prompt, each clicked once it
 // is on screen; true when the launcher then ended with exit code 0.
 bool CloseFrame(DWORD processId, HANDLE process, HWND frame, DWORD milliseconds);
