@@ -3,7 +3,7 @@
 # a lock other end-to-end tests on that port share.
 file(GLOB ORV_LOGIN_SHIPPED_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/login/shipped/*_test.cpp)
 orv_add_win_test_program(orv_login_shipped_tests SOURCES ${ORV_LOGIN_SHIPPED_TESTS}
-  SUPPORT launcher_driver picture_pixels sim_client skin_support test_support)
+  SUPPORT launcher_driver on_screen picture_pixels player_road sim_client skin_support test_support)
 
 # The same program with a newer FileVersion: what the update road downloads.
 set(ORV_NEXT_RC ${CMAKE_CURRENT_SOURCE_DIR}/login/shipped/next_version.rc)
@@ -21,13 +21,22 @@ target_compile_definitions(orv_login_shipped_tests PRIVATE
   ORV_LAUNCHER_NEXT_EXE=L"Z:$<TARGET_FILE:orv_launcher_next>"
   ORV_LAUNCHER_NEXT_EXE_UNIX="$<TARGET_FILE:orv_launcher_next>"
   ORV_LOGIN_SHOTS_DIR=L"Z:${CMAKE_BINARY_DIR}/test-output/login")
+# Every test runs under a window manager with a panel at the bottom, as on a
+# player's desktop; the first start's picture runs on a bare desktop of the
+# test's own colour too, where its clear parts must show that colour exactly.
 set_target_properties(orv_login_shipped_tests PROPERTIES CROSSCOMPILING_EMULATOR
-  "${CMAKE_CURRENT_SOURCE_DIR}/with-sim.sh;-;${CMAKE_BINARY_DIR}/wine-run")
+  "env;ORV_SIM_FIXED_PORT=18080;${CMAKE_CURRENT_SOURCE_DIR}/with-sim.sh;-;${CMAKE_BINARY_DIR}/wine-run")
+gtest_discover_tests(orv_login_shipped_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+  TEST_FILTER "ShippedLogin.FirstStartInstallsAndShowsThePictureOverTheDesktop"
+  TEST_SUFFIX .desktop
+  PROPERTIES LABELS windows TIMEOUT 180 RESOURCE_LOCK orv_sim_port_18080)
+# One variable per property: a list in the discovered tests' properties
+# would be split apart.
 gtest_discover_tests(orv_login_shipped_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
   TEST_FILTER "-*Benchmark*"  # tools/benchmarks.sh
-  PROPERTIES LABELS windows TIMEOUT 180
-  ENVIRONMENT ORV_SIM_FIXED_PORT=18080
-  RESOURCE_LOCK orv_sim_port_18080)
+  PROPERTIES LABELS windows TIMEOUT 180 RESOURCE_LOCK orv_sim_port_18080
+  ENVIRONMENT ORV_WINDOW_MANAGER=openbox
+  ENVIRONMENT_MODIFICATION ORV_PANEL=set:bottom)
 
 # The login benchmark's minimal program (tools/benchmarks.sh).
 add_executable(orv_login_baseline WIN32 ${CMAKE_CURRENT_SOURCE_DIR}/login/shipped/login_baseline.cpp

@@ -6,7 +6,9 @@
 #include "framework/handles.h"
 #include "res/resource.h"
 #include "support/launcher_driver.h"
+#include "support/on_screen.h"
 #include "support/picture_pixels.h"
+#include "support/player_road.h"
 #include "support/sim_client.h"
 #include "support/skin_support.h"
 #include "support/test_support.h"
@@ -142,14 +144,22 @@ struct Launcher {
             pageFirstSeen = RectIn(page, popup);
         return page != nullptr;
     }
-    // The page moves into place when its first document completes.
+    // The page moves into place when its first document completes, and
+    // then shows in the popup.
     bool WaitForPage() {
         return PumpUntil(
-            [&] {
-                const RECT now = RectIn(page, popup);
-                return ::EqualRect(&now, &kPageInPopup) != FALSE;
-            },
-            30000);
+                   [&] {
+                       const RECT now = RectIn(page, popup);
+                       return ::EqualRect(&now, &kPageInPopup) != FALSE;
+                   },
+                   30000) &&
+               on_screen::WaitShown(Shown(), 30000).empty();
+    }
+    // The popup's title strip and buttons, and the login page in it.
+    on_screen::Check Shown() const {
+        const HWND shownPopup = popup;
+        return on_screen::Both([=] { return on_screen::PopupChrome(shownPopup); },
+                               [=] { return on_screen::LoginPage(shownPopup); });
     }
     POINT PagePoint(int x, int y) const { return driver::ScreenPoint(page, POINT{x, y}); }
     // A click on the page, away from its fields, gives it the keyboard.
@@ -183,9 +193,24 @@ protected:
         ASSERT_FALSE(m_picture.Empty());
     }
 
-    skin_support::Capture Shot(const RECT& area, const wchar_t* name = nullptr) {
-        PumpFor(300);
-        skin_support::Capture shot = skin_support::CaptureScreen(area);
+    // The window's place on the screen (the whole screen for null) once what
+    // the check looks for is on it (and still is after the capture), saved
+    // under the name when one is given; a failure when it never shows.
+    skin_support::Capture Shot(HWND window, const on_screen::Check& shown, const wchar_t* name = nullptr) {
+        auto area = [&] { return window ? driver::WindowRect(window) : ScreenRect(); };
+        skin_support::Capture shot;
+        const std::string failure = on_screen::WaitShown(
+            [&] {
+                const std::string before = shown();
+                if (!before.empty())
+                    return before;
+                shot = skin_support::CaptureScreen(area());
+                return shown();
+            },
+            10000);
+        EXPECT_EQ(failure, "") << "not on screen for " << (name ? Narrow(name) : std::string("a capture"));
+        if (!failure.empty())
+            shot = skin_support::CaptureScreen(area());
         if (name)
             skin_support::SavePng(shot, std::wstring(ORV_LOGIN_SHOTS_DIR) + L"\\" + name);
         return shot;
@@ -196,12 +221,13 @@ protected:
     void ExpectCancelLeavesAllAsItWas(Launcher& launcher, const std::function<void()>& ask) {
         const RECT loginBefore = driver::WindowRect(launcher.login);
         ask();
-        HWND box = driver::WaitForQuestion(launcher.process.Id(), L"关闭提示", 10000);
-        ASSERT_NE(box, nullptr) << "no quit prompt";
+        HWND box = driver::WaitForShownQuestion(launcher.process.Id(), L"关闭提示", 10000);
+        ASSERT_NE(box, nullptr) << "no quit prompt on screen";
         driver::Answer(box, IDCANCEL);
         EXPECT_TRUE(PumpUntil([&] { return !::IsWindow(box) || !::IsWindowVisible(box); }, 10000));
         EXPECT_FALSE(launcher.process.Wait(500));
         EXPECT_TRUE(launcher.BothShown());
+        EXPECT_EQ(on_screen::WaitShown(launcher.Shown(), 5000), "") << "the login is not on screen again";
         const RECT loginAfter = driver::WindowRect(launcher.login);
         EXPECT_TRUE(::EqualRect(&loginBefore, &loginAfter));
         EXPECT_TRUE(launcher.PopupKeepsItsOffset());
@@ -242,7 +268,7 @@ TEST_F(ShippedLogin, FirstStartInstallsAndShowsThePictureOverTheDesktop) {
 
     // Pixels: the desktop through the picture's clear parts, the picture's
     // own pixels elsewhere (outside the popup and the version text).
-    const auto shot = Shot(login, L"shipped_login.png");
+    const auto shot = Shot(m_launcher.login, m_launcher.Shown(), L"shipped_login.png");
     const RECT popupArea{kPopupOffset.x, kPopupOffset.y, kPopupOffset.x + kPopupSize.cx,
                          kPopupOffset.y + kPopupSize.cy};
     int clear = 0, clearShown = 0, solid = 0, solidShown = 0;
@@ -343,7 +369,7 @@ TEST_F(ShippedLogin, KeystrokesLogInAndTheFrameTakesTheGameAddress) {
     HWND frame = driver::WaitForFrame(m_launcher.process.Id(), 30000);
     ASSERT_NE(frame, nullptr) << "no frame after the login";
     EXPECT_FALSE(::IsWindow(m_launcher.login) && ::IsWindowVisible(m_launcher.login));
-    Shot(driver::WindowRect(frame), L"shipped_frame_after_login.png");
+    Shot(frame, [=] { return on_screen::FrameStrip(frame); }, L"shipped_frame_after_login.png");
     // The login's own navigation was cancelled; only the game page, started
     // by the frame, may fetch the address.
     const auto targets = sim::Targets();
@@ -390,7 +416,7 @@ TEST_F(ShippedLogin, EveryWayToCloseAsksAndOnlyOkEndsTheProgram) {
     driver::ClickAt(skin_support::CenterOf(::GetDlgItem(launcher.popup, IDC_LOGIN_CLOSE)));
     HWND box = driver::WaitForQuestion(launcher.process.Id(), L"关闭提示", 10000);
     ASSERT_NE(box, nullptr);
-    Shot(driver::WindowRect(box), L"shipped_quit_prompt.png");
+    Shot(box, [=] { return on_screen::Prompt(box); }, L"shipped_quit_prompt.png");
     driver::Answer(box, IDOK);
     DWORD exitCode = 99;
     ASSERT_TRUE(launcher.process.Wait(20000, &exitCode));
@@ -400,49 +426,52 @@ TEST_F(ShippedLogin, EveryWayToCloseAsksAndOnlyOkEndsTheProgram) {
 TEST_F(ShippedLogin, DraggingMovesBothAndMinimisingHidesBoth) {
     ASSERT_TRUE(m_launcher.Start(ORV_LAUNCHER_EXE));
     ASSERT_TRUE(m_launcher.WaitForPage());
-    // A solid point of the picture left of the popup.
-    POINT grip{-1, -1};
-    for (int x = 40; x < kPopupOffset.x && grip.x < 0; ++x)
-        if ((m_picture.At(x, 400) >> 24) == 0xFF)
-            grip = POINT{x, 400};
-    ASSERT_GE(grip.x, 0);
+    // A solid point of the picture left of the popup, shown on screen (a
+    // panel may lie over part of the picture).
     const RECT before = driver::WindowRect(m_launcher.login);
+    const skin_support::Capture shown = skin_support::CaptureScreen(before);
+    POINT grip{-1, -1};
+    for (int y = 400; y > 200 && grip.x < 0; y -= 50) {
+        for (int x = 40; x < kPopupOffset.x && grip.x < 0; ++x) {
+            const std::uint32_t pixel = m_picture.At(x, y);
+            if ((pixel >> 24) == 0xFF && skin_support::Near(shown.At(x, y), picture_pixels::RgbOf(pixel), 12))
+                grip = POINT{x, y};
+        }
+    }
+    ASSERT_GE(grip.x, 0) << "no part of the picture left of the popup is on screen";
     const POINT from{before.left + grip.x, before.top + grip.y};
     driver::Drag(from, POINT{from.x - 60, from.y - 40});
     ASSERT_TRUE(PumpUntil([&] { return driver::WindowRect(m_launcher.login).left == before.left - 60; }, 5000));
     const RECT after = driver::WindowRect(m_launcher.login);
     EXPECT_EQ(before.top - 40, after.top);
     EXPECT_TRUE(PumpUntil([&] { return m_launcher.PopupKeepsItsOffset(); }, 3000));
+    EXPECT_EQ(on_screen::WaitShown(m_launcher.Shown(), 5000), "") << "the login is not on screen after the drag";
 
-    PumpFor(300);
-    const RECT closeButton = driver::WindowRect(::GetDlgItem(m_launcher.popup, IDC_LOGIN_CLOSE));
-    const auto closeFace = picture_pixels::LoadPng(323);
-    auto closeFaceShown = [&] {
-        return picture_pixels::OpaqueShareShown(skin_support::CaptureScreen(closeButton), 0, 0, closeFace,
-                                                closeButton.right - closeButton.left,
-                                                closeButton.bottom - closeButton.top) > 0.9;
-    };
-    ASSERT_TRUE(closeFaceShown());
     driver::ClickAt(skin_support::CenterOf(::GetDlgItem(m_launcher.popup, IDC_LOGIN_MINIMIZE)));
     // Without a window manager Wine keeps the owned popup's visible flag, so
     // the popup is looked for on screen, as a player would.
-    EXPECT_TRUE(PumpUntil([&] { return ::IsIconic(m_launcher.login) && !closeFaceShown(); }, 5000))
+    auto popupGone = [&] {
+        return on_screen::PopupChrome(m_launcher.popup).empty() ? std::string("the popup is on screen")
+                                                                 : std::string();
+    };
+    EXPECT_TRUE(PumpUntil([&] { return ::IsIconic(m_launcher.login) && popupGone().empty(); }, 5000))
         << "login iconic " << ::IsIconic(m_launcher.login);
-    Shot(RECT{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)}, L"shipped_minimised.png");
-    ::ShowWindow(m_launcher.login, SW_RESTORE);
+    Shot(nullptr, popupGone, L"shipped_minimised.png");
+    // Restored from the taskbar, where the pointer then is.
+    driver::MoveTo(POINT{5, ScreenRect().bottom - 5});
+    ::PostMessageW(m_launcher.login, WM_SYSCOMMAND, SC_RESTORE, 0);
     EXPECT_TRUE(PumpUntil([&] { return m_launcher.BothShown(); }, 5000));
     EXPECT_TRUE(PumpUntil([&] { return m_launcher.PopupKeepsItsOffset(); }, 3000));
-    EXPECT_TRUE(PumpUntil(closeFaceShown, 5000));
-    Shot(driver::WindowRect(m_launcher.login), L"shipped_login_restored.png");
+    Shot(m_launcher.login, m_launcher.Shown(), L"shipped_login_restored.png");
 }
 
 TEST_F(ShippedLogin, NewerClientIsDownloadedSwappedAndShowsItsVersion) {
     // First start: no newer client; the version text of this build.
     ASSERT_TRUE(m_launcher.Start(ORV_LAUNCHER_EXE));
     ASSERT_TRUE(m_launcher.WaitForPage());
-    const auto oldShot = Shot(driver::WindowRect(m_launcher.login));
+    const auto oldShot = Shot(m_launcher.login, m_launcher.Shown());
     ASSERT_GT(VersionTextPixels(oldShot, m_picture), 10);
-    ASSERT_TRUE(driver::QuitThroughPrompt(m_launcher.process.Id(), m_launcher.login));
+    ASSERT_TRUE(driver::QuitThroughShownPrompt(m_launcher.process.Id(), m_launcher.login));
 
     // Second start: the server announces the newer build.
     ASSERT_TRUE(sim::MergeConfig(R"({"version": {"body": "{base}/download/q5orv.exe"},)"
@@ -466,13 +495,13 @@ TEST_F(ShippedLogin, NewerClientIsDownloadedSwappedAndShowsItsVersion) {
     Launcher next;
     ASSERT_TRUE(next.Attach(processId));
     ASSERT_TRUE(next.WaitForPage());
-    const auto newShot = Shot(driver::WindowRect(next.login), L"shipped_login_updated.png");
+    const auto newShot = Shot(next.login, next.Shown(), L"shipped_login_updated.png");
     EXPECT_GT(VersionTextPixels(newShot, m_picture), 10);
     EXPECT_FALSE(SameCapture(VersionBox(oldShot), VersionBox(newShot))) << "the version text did not change";
     // The newer build asks with its own version and is told nothing newer.
     EXPECT_EQ(1u, CountTargets("/download/q5orv.exe"));
     EXPECT_TRUE(PumpUntil([] { return CountTargets("/getClientVersion.php?p=zaro&g=orv&v=1.0.2.0") == 1; }, 10000));
-    EXPECT_TRUE(driver::QuitThroughPrompt(processId, next.login));
+    EXPECT_TRUE(driver::QuitThroughShownPrompt(processId, next.login));
 }
 
 }  // namespace
