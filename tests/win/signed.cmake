@@ -5,7 +5,7 @@
 file(GLOB ORV_SIGNED_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/signed/*_test.cpp)
 orv_add_win_test_program(orv_signed_tests
   SOURCES ${ORV_SIGNED_TESTS} ${CMAKE_CURRENT_SOURCE_DIR}/signed/signing.cpp
-  SUPPORT launcher_driver sim_client skin_support test_support update_log_reader)
+  SUPPORT launcher_driver on_screen picture_pixels player_road sim_client skin_support test_support update_log_reader)
 add_dependencies(orv_signed_tests orv_launcher_next)
 target_compile_definitions(orv_signed_tests PRIVATE
   ORV_LAUNCHER_EXE=L"Z:$<TARGET_FILE:OrvaliaLauncher>"
@@ -16,8 +16,13 @@ set_target_properties(orv_signed_tests PROPERTIES CROSSCOMPILING_EMULATOR
 gtest_discover_tests(orv_signed_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
   TEST_FILTER "-SignedRoad.*"
   PROPERTIES LABELS windows TIMEOUT 180)
+# The road shows the login like the other roads of the unchanged program: a
+# window manager and a panel too. Three variables are more than the
+# discovered tests' properties carry (a list there is split apart): they are
+# set once the tests are known.
 gtest_discover_tests(orv_signed_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-  TEST_FILTER "SignedRoad.*"
-  PROPERTIES LABELS windows TIMEOUT 240
-  ENVIRONMENT ORV_SIM_FIXED_PORT=18080
-  RESOURCE_LOCK orv_sim_port_18080)
+  TEST_FILTER "SignedRoad.*" TEST_LIST orv_signed_road_tests
+  PROPERTIES LABELS windows TIMEOUT 240 RESOURCE_LOCK orv_sim_port_18080)
+file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/signed_road_environment.cmake CONTENT
+  "set_tests_properties(\${orv_signed_road_tests} PROPERTIES ENVIRONMENT \"ORV_SIM_FIXED_PORT=18080;ORV_WINDOW_MANAGER=openbox;ORV_PANEL=bottom\")\n")
+set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_CURRENT_BINARY_DIR}/signed_road_environment.cmake)

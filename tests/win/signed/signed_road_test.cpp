@@ -7,6 +7,7 @@
 #include "app/update_log.h"
 #include "signing.h"
 #include "support/launcher_driver.h"
+#include "support/player_road.h"
 #include "support/sim_client.h"
 #include "support/test_support.h"
 #include "support/update_log_reader.h"
@@ -104,7 +105,8 @@ TEST_F(SignedRoad, SignedNewerBuildIsSwappedIn) {
     ::GetWindowThreadProcessId(restarted, &processId);
     const HWND login = driver::WaitForLoginWindow(processId, 60000);
     ASSERT_NE(login, nullptr) << "the restarted launcher shows no login";
-    EXPECT_TRUE(driver::QuitThroughPrompt(processId, login));
+    EXPECT_NE(driver::WaitForLoginPage(login, 30000), nullptr) << "its login page is not on screen";
+    EXPECT_TRUE(driver::QuitThroughShownPrompt(processId, login));
 }
 
 TEST_F(SignedRoad, FlippedBitLeavesTheInstalledBuildRunning) {
@@ -114,6 +116,7 @@ TEST_F(SignedRoad, FlippedBitLeavesTheInstalledBuildRunning) {
         << updatelog::Lines(updatelog::Texts());
     const HWND login = driver::WaitForLoginWindow(m_process.Id(), 30000);
     ASSERT_NE(login, nullptr) << "the launcher no longer shows its login";
+    EXPECT_NE(driver::WaitForLoginPage(login, 30000), nullptr) << "its login page is not on screen";
     EXPECT_FALSE(m_process.Wait(0));
     EXPECT_FALSE(FileExists(GetAppDataFolder() + L"\\cache\\q5orvtmp.exe")) << "the refused download stays";
     // The program copy is the keyed installed build, never the refused one.
@@ -122,7 +125,7 @@ TEST_F(SignedRoad, FlippedBitLeavesTheInstalledBuildRunning) {
     EXPECT_TRUE(std::none_of(texts.begin(), texts.end(),
                              [](const std::wstring& line) { return line.rfind(L"Update success", 0) == 0; }));
     EXPECT_EQ(updatelog::Texts().back(), updatelog::kSeparator);
-    EXPECT_TRUE(driver::QuitThroughPrompt(m_process.Id(), login));
+    EXPECT_TRUE(driver::QuitThroughShownPrompt(m_process.Id(), login));
 }
 
 }  // namespace

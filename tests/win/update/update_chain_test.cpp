@@ -1,11 +1,12 @@
 // The whole update in a fresh profile: a launcher runs the check, the server
 // announces a newer build, the download hands over to the swap role, the swap
-// replaces the program copy and starts it.
+// replaces the program copy and starts it, and its login shows on screen.
 #include "app/settings.h"
 #include "app/update_log.h"
 #include "framework/handles.h"
 #include "support/sim_client.h"
 #include "support/launcher_driver.h"
+#include "support/player_road.h"
 #include "support/test_support.h"
 #include "support/update_log_reader.h"
 
@@ -13,6 +14,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -42,6 +44,16 @@ TEST(UpdateChain, NewerBuildReplacesTheProgramCopyAndStartsIt) {
 
     Process check = Process::Start(launcher, L"\"" + launcher + L"\" " + sim::Base());
     ASSERT_TRUE(check.Started());
+    // Once the download is asked for, the server knows nothing newer, as it
+    // would once the newer build is the current one: the restarted launcher
+    // checks too.
+    ASSERT_TRUE(PumpUntil(
+        [] {
+            const auto targets = sim::Targets();
+            return std::find(targets.begin(), targets.end(), "/download/q5orv.exe") != targets.end();
+        },
+        60000));
+    ASSERT_TRUE(sim::MergeConfig(R"({"version": {"body": "0"}})"));
     DWORD exitCode = 99;
     ASSERT_TRUE(check.Wait(60000, &exitCode));
     EXPECT_EQ(exitCode, 0u) << "3: the check returned without handing over";
@@ -73,16 +85,20 @@ TEST(UpdateChain, NewerBuildReplacesTheProgramCopyAndStartsIt) {
     ASSERT_GE(texts.size(), expected.size()) << updatelog::Lines(texts);
     EXPECT_EQ(std::vector<std::wstring>(texts.begin(), texts.begin() + expected.size()), expected)
         << updatelog::Lines(texts);
-    EXPECT_EQ(sim::Targets(), (std::vector<std::string>{
-                                  "/getClientVersion.php?p=zaro&g=orv&v=" + Narrow(GetFileVersionString(launcher)),
-                                  "/download/q5orv.exe"}));
+    const auto targets = sim::Targets();
+    ASSERT_GE(targets.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(targets.begin(), targets.begin() + 2),
+              (std::vector<std::string>{
+                  "/getClientVersion.php?p=zaro&g=orv&v=" + Narrow(GetFileVersionString(launcher)),
+                  "/download/q5orv.exe"}));
 
     if (restarted) {
         DWORD pid = 0;
         ::GetWindowThreadProcessId(restarted, &pid);
         const HWND login = driver::WaitForLoginWindow(pid, 30000);
         ASSERT_NE(login, nullptr) << "the restarted launcher shows no login";
-        EXPECT_TRUE(driver::QuitThroughPrompt(pid, login));
+        EXPECT_NE(driver::WaitForLoginPage(login, 30000), nullptr) << "its login page is not on screen";
+        EXPECT_TRUE(driver::QuitThroughShownPrompt(pid, login));
     }
 }
 
