@@ -141,10 +141,11 @@ TEST_F(DiskFaults, FirstStartOnAFullDiskPlaysAndTheNextStartWithRoomInstalls) {
     ASSERT_TRUE(launcher.Started());
     const HWND login = driver::WaitForLoginWindow(launcher.Id(), kLong);
     ASSERT_NE(login, nullptr);
+    EXPECT_NE(driver::WaitForLoginPage(login, kLong), nullptr) << "no login page on screen";
     EXPECT_TRUE(PumpUntil([&] { return InstallationComplete(); }, kLong))
         << "copy whole " << (ReadFileBytes(m_copy) == ReadFileBytes(kProgram)) << ", settings "
         << ReadFileBytes(settings).size() << " bytes, start=" << Setting(L"start");
-    EXPECT_TRUE(driver::QuitThroughPrompt(launcher.Id(), login));
+    EXPECT_TRUE(driver::QuitThroughShownPrompt(launcher.Id(), login));
 }
 
 TEST_F(DiskFaults, DownloadThatFillsTheDiskLeavesTheProgramWholeAndIsLogged) {
@@ -154,7 +155,8 @@ TEST_F(DiskFaults, DownloadThatFillsTheDiskLeavesTheProgramWholeAndIsLogged) {
         const HWND login = driver::WaitForLoginWindow(launcher.Id(), kLong);
         ASSERT_NE(login, nullptr);
         ASSERT_TRUE(PumpUntil([&] { return InstallationComplete(); }, kLong)) << "the first start did not install";
-        ASSERT_TRUE(driver::QuitThroughPrompt(launcher.Id(), login));
+        ASSERT_NE(driver::WaitForLoginPage(login, kLong), nullptr) << "no login page on screen";
+        ASSERT_TRUE(driver::QuitThroughShownPrompt(launcher.Id(), login));
     }
     const std::string program = ReadFileBytes(m_copy);
 
@@ -189,10 +191,10 @@ TEST_F(DiskFaults, DownloadThatFillsTheDiskLeavesTheProgramWholeAndIsLogged) {
     EXPECT_TRUE(PumpUntil([&] { return FreeBytes(m_disk) > 1024u * 1024u; }, 10000)) << "the disk stayed full";
     // Still running, at its login, with the installed program untouched.
     EXPECT_FALSE(launcher.Wait(0)) << "the launcher ended";
-    EXPECT_NE(driver::WaitForLoginWindow(launcher.Id(), 5000), nullptr) << "no login window after the download";
+    EXPECT_NE(driver::WaitForLoginPage(login, kLong), nullptr) << "no login page on screen after the download";
     EXPECT_TRUE(ReadFileBytes(m_copy) == program) << "the program copy changed";
     EXPECT_TRUE(driver::ProcessesOf(L"q5orvtmp.exe").empty()) << "a swap was started";
-    EXPECT_TRUE(driver::QuitThroughPrompt(launcher.Id(), login));
+    EXPECT_TRUE(driver::QuitThroughShownPrompt(launcher.Id(), login));
 }
 
 }  // namespace

@@ -90,7 +90,8 @@ protected:
         EXPECT_NE(driver::WaitForLoginPage(login, kLong), nullptr) << "the next start shows no login page";
         EXPECT_FALSE(FileExists(ReplacementTempPath(ProgramCopy())))
             << "a half-written replacement stayed beside the program copy after the next start";
-        EXPECT_TRUE(driver::QuitThroughPrompt(next.Id(), login)) << "the next start did not quit through its prompt";
+        EXPECT_TRUE(driver::QuitThroughShownPrompt(next.Id(), login))
+            << "the next start did not quit through its prompt";
     }
 
     std::string m_old;
@@ -154,15 +155,9 @@ TEST_F(Killed, DuringTheLoginAtSeveralMoments) {
 TEST_F(Killed, InTheFrameItsGameEndsWithinTwoSeconds) {
     Process launcher = Process::Start(kProgram, L"\"" + kProgram + L"\"");
     ASSERT_TRUE(launcher.Started());
-    const HWND login = driver::WaitForLoginWindow(launcher.Id(), kLong);
-    ASSERT_NE(login, nullptr);
-    const HWND page = driver::WaitForLoginPage(login, kLong);
-    ASSERT_NE(page, nullptr);
-    driver::LogIn(page, L"killed");
-    const HWND frame = driver::WaitForFrame(launcher.Id(), kLong);
-    ASSERT_NE(frame, nullptr) << "no frame after the login";
-    const HWND game = driver::WaitForGameWindow(frame, kLong);
-    ASSERT_NE(game, nullptr) << "no game window in the frame";
+    const driver::PlayedRoad road = driver::LogInAndPlay(launcher.Id(), L"killed", kLong);
+    ASSERT_EQ(road.failure, "");
+    const HWND game = road.game;
     ASSERT_TRUE(PumpUntil([] { return driver::CountTargets(driver::GameTarget("killed")) == 1; }, kLong));
     const DWORD gameId = driver::ProcessOfWindow(game);
     ASSERT_NE(gameId, launcher.Id());

@@ -7,6 +7,7 @@
 #include "app/settings.h"
 #include "framework/handles.h"
 #include "support/launcher_driver.h"
+#include "support/on_screen.h"
 #include "support/player_road.h"
 #include "support/sim_client.h"
 #include "support/skin_support.h"
@@ -68,31 +69,39 @@ protected:
     static void StartAndLogIn(Player& player, const std::wstring& program) {
         player.launcher = Process::Start(program, L"\"" + program + L"\"");
         ASSERT_TRUE(player.launcher.Started());
-        const HWND login = driver::WaitForLoginWindow(player.launcher.Id(), kLong);
-        ASSERT_NE(login, nullptr) << "no login window";
-        const HWND page = driver::WaitForLoginPage(login, kLong);
-        ASSERT_NE(page, nullptr) << "no login page";
-        driver::LogIn(page, std::wstring(player.account.begin(), player.account.end()), player.secondServer);
-        player.frame = driver::WaitForFrame(player.launcher.Id(), kLong);
-        ASSERT_NE(player.frame, nullptr) << "no frame after the login";
-        player.game = driver::WaitForGameWindow(player.frame, kLong);
-        ASSERT_NE(player.game, nullptr) << "no game window in the frame";
+        const driver::PlayedRoad road =
+            driver::LogInAndPlay(player.launcher.Id(), std::wstring(player.account.begin(), player.account.end()),
+                                 kLong, player.secondServer);
+        ASSERT_EQ(road.failure, "");
+        player.frame = road.frame;
+        player.game = road.game;
         player.gameId = driver::ProcessOfWindow(player.game);
         ASSERT_TRUE(PumpUntil([&] { return player.GameLoads() == 1; }, kLong)) << "the game was not loaded once";
     }
 
-    // A real click on a button of the frame; it must land on that very
-    // button, not on the other launcher's frame over it.
+    // A real click on a button of the frame, once its strip is on screen; it
+    // must land on that very button, not on the other launcher's frame over
+    // it (both strips look alike on screen: the games' loads tell them apart).
     static void ClickButton(const Player& player, int id) {
         const HWND button = ::GetDlgItem(player.frame, id);
         const POINT center = skin_support::CenterOf(button);
+        ASSERT_EQ(on_screen::WaitShown(StripShown(player), 10000), "") << player.account;
         ASSERT_EQ(::WindowFromPoint(center), button) << "button " << id << " of " << player.account << " is covered";
         driver::ClickAt(center);
     }
 
-    static void Shot(const std::wstring& name) {
+    static on_screen::Check StripShown(const Player& player) {
+        const HWND frame = player.frame;
+        return [=] { return on_screen::FrameStrip(frame); };
+    }
+
+    // The screen once what the check looks for is on it.
+    static void Shot(const std::wstring& name, const on_screen::Check& shown) {
         const std::wstring path = std::wstring(ORV_SURVIVAL_SHOTS_DIR) + L"\\two-players\\" + name + L".png";
-        EXPECT_TRUE(driver::Screenshot(path)) << Narrow(path);
+        const std::string failure = on_screen::ShotWhenShown(shown, path, 10000);
+        EXPECT_EQ(failure, "") << "not on screen for " << Narrow(name);
+        if (!failure.empty())
+            driver::Screenshot(path);
     }
 
     // Each player's game loaded as often as given, and no more after a while.
@@ -135,8 +144,7 @@ TEST_F(TwoPlayers, PlaySideBySideAndQuitApart) {
     const std::string copyBytes = ReadFileBytes(copy);
     EXPECT_TRUE(copyBytes == oldBuild || copyBytes == nextBuild) << "program copy cut: " << copyBytes.size();
     std::printf("program copy after the second start: %s build\n", copyBytes == oldBuild ? "old" : "new");
-    PumpFor(500);
-    Shot(L"1-second-in-front");
+    Shot(L"1-second-in-front", StripShown(second));
 
     // Each frame's refresh reloads its own game only: the second's, in
     // front; then the first's, once the second is minimised with its button.
@@ -144,8 +152,7 @@ TEST_F(TwoPlayers, PlaySideBySideAndQuitApart) {
     ExpectLoads(first, 1, second, 2);
     ASSERT_NO_FATAL_FAILURE(ClickButton(second, kMinimizeButton));
     ASSERT_TRUE(PumpUntil([&] { return ::IsIconic(second.frame) != FALSE; }, 5000)) << "the second did not minimise";
-    PumpFor(500);
-    Shot(L"2-first-after-the-second-minimised");
+    Shot(L"2-first-after-the-second-minimised", StripShown(first));
     ASSERT_NO_FATAL_FAILURE(ClickButton(first, kRefreshButton));
     ExpectLoads(first, 2, second, 2);
 
@@ -161,7 +168,7 @@ TEST_F(TwoPlayers, PlaySideBySideAndQuitApart) {
     EXPECT_TRUE(::IsWindowVisible(second.frame) && ::IsIconic(second.frame)) << "F10 reached the second";
 
     // Quitting the first ends its launcher and game; the second plays on.
-    ASSERT_TRUE(driver::QuitThroughPrompt(first.launcher.Id(), first.frame)) << "the first did not quit";
+    ASSERT_TRUE(driver::QuitThroughShownPrompt(first.launcher.Id(), first.frame)) << "the first did not quit";
     EXPECT_TRUE(Ends(first.gameId, 5000)) << "the first's game stayed";
     PumpFor(2500);  // longer than the game's watch on its frame
     EXPECT_TRUE(Running(second.launcher.Id()));
@@ -170,7 +177,6 @@ TEST_F(TwoPlayers, PlaySideBySideAndQuitApart) {
     // Back from the taskbar, as a player restores it.
     ::PostMessageW(second.frame, WM_SYSCOMMAND, SC_RESTORE, 0);
     ASSERT_TRUE(PumpUntil([&] { return !::IsIconic(second.frame); }, 5000)) << "the second did not come back";
-    PumpFor(500);
     ASSERT_NO_FATAL_FAILURE(ClickButton(second, kRefreshButton));
     ExpectLoads(first, 2, second, 3);
     // Its boss key was never registered, and is not taken up later.
@@ -178,7 +184,7 @@ TEST_F(TwoPlayers, PlaySideBySideAndQuitApart) {
     PumpFor(1500);
     EXPECT_TRUE(::IsWindowVisible(second.frame)) << "the second took up the boss key";
 
-    ASSERT_TRUE(driver::QuitThroughPrompt(second.launcher.Id(), second.frame)) << "the second did not quit";
+    ASSERT_TRUE(driver::QuitThroughShownPrompt(second.launcher.Id(), second.frame)) << "the second did not quit";
     EXPECT_TRUE(Ends(second.gameId, 5000)) << "the second's game stayed";
     const std::string finalCopy = ReadFileBytes(copy);
     EXPECT_TRUE(finalCopy == oldBuild || finalCopy == nextBuild) << "program copy cut: " << finalCopy.size();
