@@ -96,11 +96,17 @@ void CLoginPopupDlg::PlacePopup() {
         return;
     RECT r{};
     ::GetWindowRect(m_login->m_hWnd, &r);
+    // Minimised by ShowWindow rather than by the system menu, the owner keeps
+    // its popups shown under Wine: hidden here, as the system does elsewhere.
+    if (::IsIconic(m_login->m_hWnd)) {
+        ::ShowWindow(m_hWnd, SW_HIDE);
+        return;
+    }
     ::MoveWindow(m_hWnd, r.left + kOffsetX, r.top + kOffsetY, kPopupWidth, kPopupHeight, TRUE);
     // Shown only once the login window is: a window manager stacks the window
     // mapped last on top, and a popup mapped before its owner ends up under
     // the opaque picture. The owner's show comes back here.
-    if (!::IsWindowVisible(m_hWnd) && ::IsWindowVisible(m_login->m_hWnd) && !::IsIconic(m_login->m_hWnd))
+    if (!::IsWindowVisible(m_hWnd) && ::IsWindowVisible(m_login->m_hWnd))
         ::ShowWindow(m_hWnd, SW_SHOW);
 }
 

@@ -72,6 +72,11 @@ def main():
     set_cardinals(display, window, b"_NET_WM_STRUT_PARTIAL", b"CARDINAL", strut)
     # The older four-value form, for window managers that read only that.
     set_cardinals(display, window, b"_NET_WM_STRUT", b"CARDINAL", strut[:4])
+    # Its place and size as the program's own (USPosition, USSize, PPosition,
+    # PSize, PMinSize, PMaxSize): without them the window manager places the
+    # dock like any new window, in the middle of the screen.
+    set_cardinals(display, window, b"WM_NORMAL_HINTS", b"WM_SIZE_HINTS",
+                  [1 | 2 | 4 | 8 | 16 | 32, x, y, w, h, w, h, w, h] + [0] * 9)
     _x11.XMapWindow(display, window)
     _x11.XFlush(display)
 

@@ -271,6 +271,39 @@ TEST_F(Road, QuitPromptDuringTheLoginIsModalAndDecliningLeavesTheLogin) {
     EXPECT_TRUE(driver::CloseFrame(launcher.Id(), launcher.Handle(), frame, kLong));
 }
 
+// The login window minimised with the popup's button and restored from the
+// taskbar: the popup goes and comes back with it, on top of it, with its
+// page, where a click reaches it.
+TEST_F(Road, LoginWindowMinimisedAndRestoredKeepsItsPageOnTop) {
+    const std::wstring road = L"login-moves";
+    Process launcher = Process::Start(kProgram, L"\"" + kProgram + L"\"");
+    ASSERT_TRUE(launcher.Started());
+    const HWND login = driver::WaitForLoginWindow(launcher.Id(), kLong);
+    ASSERT_NE(login, nullptr);
+    const HWND page = WaitForLoginPage(login);
+    ASSERT_NE(page, nullptr);
+    const HWND popup = driver::WaitForPopup(login, 0);
+    auto popupAtItsPlace = [&] {
+        const RECT l = driver::WindowRect(login), p = driver::WindowRect(popup);
+        return p.left == l.left + 372 && p.top == l.top + 86 && p.right - p.left == 690 && p.bottom - p.top == 513;
+    };
+
+    driver::ClickAt(skin_support::CenterOf(::GetDlgItem(popup, IDC_LOGIN_MINIMIZE)));
+    EXPECT_TRUE(PumpUntil([&] { return ::IsIconic(login) && !::IsWindowVisible(popup); }, 5000))
+        << "the minimise button did not minimise both";
+    ::PostMessageW(login, WM_SYSCOMMAND, SC_RESTORE, 0);  // the taskbar's restore
+    EXPECT_TRUE(PumpUntil([&] { return !::IsIconic(login) && ::IsWindowVisible(popup); }, 5000))
+        << "the restore did not bring both back";
+    EXPECT_TRUE(popupAtItsPlace());
+    Shot(road, L"1-restored", LoginShown(login));
+
+    // The page takes a real click and the keys after it.
+    LogIn(page, L"mover");
+    const HWND frame = driver::WaitForFrame(launcher.Id(), kLong);
+    ASSERT_NE(frame, nullptr) << "no frame after the login";
+    EXPECT_TRUE(driver::CloseFrame(launcher.Id(), launcher.Handle(), frame, kLong));
+}
+
 // Server re-selection: a new login on S2区 in a fresh launcher, whose strip
 // names the new server, with exactly one game process.
 TEST_F(Road, ServerReselectionLogsInAgainOnTheNewServer) {
