@@ -160,6 +160,18 @@ void CLander_Q5Dlg::InvalidateRestoredStrip() {
     ::InvalidateRect(m_hWnd, &strip, TRUE);
 }
 
+// A window manager maximises only a window it may resize, and Wine says so
+// from WS_THICKFRAME alone: without it openbox refuses the maximised state
+// on a desktop with a panel, and Wine takes the refusal for a restore. So the
+// frame has the sizing style while maximised; WM_NCCALCSIZE keeps it without
+// a border, and restored it has none, so the taskbar menu offers no "Size".
+void CLander_Q5Dlg::SetSizingFrame(bool sizing) {
+    const LONG_PTR style = ::GetWindowLongPtrW(m_hWnd, GWL_STYLE);
+    const LONG_PTR wanted = sizing ? style | WS_THICKFRAME : style & ~static_cast<LONG_PTR>(WS_THICKFRAME);
+    if (wanted != style)
+        ::SetWindowLongPtrW(m_hWnd, GWL_STYLE, wanted);
+}
+
 // Sent, so the system has changed the state before the next step runs.
 void CLander_Q5Dlg::SendSysCommand(UINT command) {
     ::SendMessageW(m_hWnd, WM_SYSCOMMAND, command, 0);
@@ -274,13 +286,20 @@ void CLander_Q5Dlg::OnBtnMinimize() {
 
 void CLander_Q5Dlg::OnSysCommand(UINT command, LPARAM lParam) {
     switch (command & 0xFFF0) {
+    case SC_MAXIMIZE:
+        // Before the system maximises: the window manager is asked then.
+        SetSizingFrame(true);
+        break;
     case SC_RESTORE:
         // Restored from the taskbar after a minimise from the maximised
         // state: the system puts back its own maximised size, the frame
         // fits itself onto the work area once that is done.
         if (m_maximized)
             ::SetTimer(m_hWnd, IDT_REFIT, kRefitDelayMs, nullptr);
-        break;
+        Default(WM_SYSCOMMAND, command, lParam);
+        if (!::IsZoomed(m_hWnd))
+            SetSizingFrame(false);
+        return;
     case SC_CLOSE:
         ConfirmClose();
         break;
@@ -361,6 +380,8 @@ LRESULT CLander_Q5Dlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_ACTIVATE:
         return 0;  // the dialog's focus handling on activation stays out
+    case WM_NCCALCSIZE:
+        return 0;  // no frame, sizing style or not: the client area is the whole window
     case WM_TRAYICON:
         return OnTrayIcon(wParam, lParam);
     case WM_GAMEWND_READY:

@@ -63,6 +63,7 @@ private:
     void RestoreToPlacement();
     void InvalidateTitleStrip();
     void InvalidateRestoredStrip();
+    void SetSizingFrame(bool sizing);
     void SendSysCommand(UINT command);
     void ResizeGameWindow(WPARAM coverTitleStrip);
     BOOL OnEraseBkgnd(HDC dc);
