@@ -35,3 +35,29 @@ gtest_discover_tests(orv_frame_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 1
 gtest_discover_tests(orv_frame_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
   TEST_FILTER "FrameServer.*"
   PROPERTIES LABELS windows TIMEOUT 180 RESOURCE_LOCK orv_sim_port_18080)
+
+# The frame's states on a player's desktop: the same tests under a window
+# manager (openbox), without and with a panel on an edge, which makes the
+# work area smaller than the screen (cmake/wine-test.sh, ORV_PANEL). The
+# window manager is the program's emulator; the panel's edge is each
+# registration's environment (one value, so the property stays whole).
+orv_add_win_test_program(orv_frame_desktop_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/frame/frame_test.cpp ${CMAKE_CURRENT_LIST_DIR}/frame/frame_session.cpp
+  SUPPORT launcher_driver sim_client test_support skin_support)
+add_dependencies(orv_frame_desktop_tests orv_frame_host)
+target_compile_definitions(orv_frame_desktop_tests PRIVATE
+  ORV_LAUNCHER_EXE=L"Z:$<TARGET_FILE:OrvaliaLauncher>"
+  ORV_FRAME_HOST_EXE=L"Z:$<TARGET_FILE:orv_frame_host>"
+  ORV_FRAME_SHOTS_DIR=L"Z:${CMAKE_BINARY_DIR}/test-output/frame-desktop")
+set_target_properties(orv_frame_desktop_tests PROPERTIES CROSSCOMPILING_EMULATOR
+  "env;ORV_WINDOW_MANAGER=openbox;${CMAKE_CURRENT_LIST_DIR}/with-sim.sh;-;${CMAKE_BINARY_DIR}/wine-run")
+foreach(panel none bottom top left)
+  set(edge ${panel})
+  if(panel STREQUAL none)
+    set(edge "")
+  endif()
+  gtest_discover_tests(orv_frame_desktop_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+    TEST_FILTER "FrameDesktop.*:Frame.StartsMaximised*:Frame.DoubleClick*:Frame.RestoreAndMaximise*:Frame.DraggingTheStripWithTheMouse*:Frame.RestoredFromTheTaskbar*"
+    TEST_PREFIX "Desktop." TEST_SUFFIX "/panel-${panel}"
+    PROPERTIES LABELS windows TIMEOUT 180 ENVIRONMENT "ORV_PANEL=${edge}")
+endforeach()

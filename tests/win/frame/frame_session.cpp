@@ -68,7 +68,11 @@ namespace {
 // window keeps its old 1000 x 700 and Wine copies that size back onto the
 // maximised frame. Unmanaged, the frame gets the sizes it sets, as on Windows
 // or under a window manager. Read by the host's display driver at its start.
+// With a window manager (ORV_WINDOW_MANAGER) the frame stays managed, as the
+// shipped program's is on a player's desktop.
 void LetTheHostSizeItsOwnWindows() {
+    if (::GetEnvironmentVariableW(L"ORV_WINDOW_MANAGER", nullptr, 0) != 0)
+        return;
     static const wchar_t kNo[] = L"N";
     ::RegSetKeyValueW(HKEY_CURRENT_USER, L"Software\\Wine\\AppDefaults\\orv_frame_host.exe\\X11 Driver",
                       L"Managed", REG_SZ, kNo, sizeof(kNo));
@@ -169,9 +173,22 @@ bool FrameSession::TrayIconPresent() const {
 }
 
 void PressChord(const std::vector<WORD>& keys) {
-    if (keys.empty())
-        return;
-    driver::PressKey(keys.back(), std::vector<WORD>(keys.begin(), keys.end() - 1));
+    // Through Wine's own input, not the X server's: a hidden frame's hotkey
+    // must still work, and an X key with the focus on the root reaches no
+    // Wine window.
+    std::vector<INPUT> inputs;
+    auto add = [&](WORD key, bool up) {
+        INPUT input{};
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = key;
+        input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+        inputs.push_back(input);
+    };
+    for (WORD key : keys)
+        add(key, false);
+    for (auto it = keys.rbegin(); it != keys.rend(); ++it)
+        add(*it, true);
+    ::SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
     testing_support::PumpFor(300);
 }
 
@@ -187,19 +204,33 @@ std::vector<DWORD> ProcessesNamed(const std::wstring& exeName, const std::vector
 
 namespace frame_test {
 
-bool XdoKey(const std::wstring& keys) {
-    // Wine starts Unix programs too; xdotool's keys go through the X server
-    // like a player's, so global hotkeys see them.
+bool Xdo(const std::wstring& commands) {
+    // Wine starts Unix programs too; xdotool's input goes through the X
+    // server like a player's, so global hotkeys and the window manager see it.
     wchar_t system[MAX_PATH] = {};
     ::GetSystemDirectoryW(system, MAX_PATH);
     const std::wstring start = std::wstring(system) + L"\\start.exe";
     testing_support::Process tool =
-        testing_support::Process::Start(start, L"start.exe /wait /unix /usr/bin/xdotool key " + keys);
+        testing_support::Process::Start(start, L"start.exe /wait /unix /usr/bin/xdotool " + commands);
     if (!tool.Started())
         return false;
     tool.Wait(5000);
     testing_support::PumpFor(300);
     return true;
+}
+
+bool XdoKey(const std::wstring& keys) {
+    return Xdo(L"key " + keys);
+}
+
+bool XdoDrag(POINT from, int dx, int dy) {
+    // In steps with a player's pace, so the press is taken before the moves.
+    std::wstring commands = L"mousemove " + std::to_wstring(from.x) + L" " + std::to_wstring(from.y) +
+                            L" mousedown 1 sleep 0.1";
+    for (int step = 1; step <= 5; ++step)
+        commands += L" mousemove " + std::to_wstring(from.x + dx * step / 5) + L" " +
+                    std::to_wstring(from.y + dy * step / 5) + L" sleep 0.06";
+    return Xdo(commands + L" mouseup 1");
 }
 
 }  // namespace frame_test

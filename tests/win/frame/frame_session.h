@@ -92,11 +92,17 @@ private:
     std::string m_error;
 };
 
-// Presses keys down in order and releases them in reverse (a chord).
+// Presses keys down in order and releases them in reverse (a chord), through
+// Wine's own input, which reaches the hotkeys of a hidden frame too.
 void PressChord(const std::vector<WORD>& keys);
 
-// Key presses through the X server, in xdotool's key syntax ("F10", "ctrl+shift+b").
+// Input through the X server, as a player's reaches the window manager and
+// the screen's topmost window: xdotool's commands, then a short pump.
+bool Xdo(const std::wstring& commands);
+// Key presses in xdotool's key syntax ("F10", "ctrl+shift+b").
 bool XdoKey(const std::wstring& keys);
+// A left-button press at a screen point, a move by (dx, dy) and the release.
+bool XdoDrag(POINT from, int dx, int dy);
 
 // Processes of this executable's file name other than the ones given.
 std::vector<DWORD> ProcessesNamed(const std::wstring& exeName, const std::vector<DWORD>& except);

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <future>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -54,14 +55,23 @@ void ExpectButtonsLaidOut(const FrameSession& frame, int clientWidth, bool maxim
         EXPECT_TRUE(frame.ButtonShown(id)) << id;
 }
 
-// The game window covers the client area below the strip (or all of it).
-void ExpectGameCovers(const FrameSession& frame, bool wholeClient) {
+// The client area the game window covers: below the strip, or all of it.
+RECT GameArea(const FrameSession& frame, bool wholeClient) {
     RECT client{};
     ::GetClientRect(frame.Frame(), &client);
     if (!wholeClient)
         client.top += kStrip;
+    return client;
+}
+
+bool GameCovers(const FrameSession& frame, bool wholeClient) {
+    return SameRect(RectInClientOf(frame.Game(), frame.Frame()), GameArea(frame, wholeClient));
+}
+
+void ExpectGameCovers(const FrameSession& frame, bool wholeClient) {
     const RECT got = RectInClientOf(frame.Game(), frame.Frame());
-    EXPECT_TRUE(SameRect(got, client)) << "game at " << Describe(got) << ", client " << Describe(client);
+    EXPECT_TRUE(GameCovers(frame, wholeClient))
+        << "game at " << Describe(got) << ", client " << Describe(GameArea(frame, wholeClient));
 }
 
 // The whole screen, kept under test-output/frame for a look.
@@ -73,6 +83,40 @@ void SaveShot(const wchar_t* name) {
 
 bool IsMaximisedOnWorkArea(HWND frame) {
     return ::IsZoomed(frame) && SameRect(WindowRect(frame), frame_test::WorkArea());
+}
+
+// The frame sets its size first, then the game window's and the buttons'
+// (the restore button's turn comes last): wait for the whole change, not
+// only its first step.
+bool SettledMaximised(const FrameSession& frame) {
+    return IsMaximisedOnWorkArea(frame.Frame()) && GameCovers(frame, false) && frame.ButtonShown(IDC_BTN_RESTORE);
+}
+
+bool SettledRestored(const FrameSession& frame) {
+    return !::IsZoomed(frame.Frame()) && GameCovers(frame, false) && frame.ButtonShown(IDC_BTN_MAXIMIZE);
+}
+
+// The desktop the other tests run on: a panel of cmake/wine-test.sh
+// (ORV_PANEL) takes its 40 pixels off the work area, else the work area is
+// the whole screen. Without this the panel rows would test a bare desktop.
+TEST(FrameDesktop, TheWorkAreaIsTheScreenLessThePanel) {
+    wchar_t edge[16] = {};
+    ::GetEnvironmentVariableW(L"ORV_PANEL", edge, 16);
+    const RECT screen = frame_test::ScreenRect();
+    struct Case {
+        const wchar_t* edge;
+        RECT work;
+    } const cases[] = {
+        {L"", screen},
+        {L"bottom", {0, 0, screen.right, screen.bottom - 40}},
+        {L"top", {0, 40, screen.right, screen.bottom}},
+        {L"left", {40, 0, screen.right, screen.bottom}},
+    };
+    const auto c = std::find_if(std::begin(cases), std::end(cases),
+                                [&](const Case& row) { return std::wstring(row.edge) == edge; });
+    ASSERT_NE(c, std::end(cases)) << "no row for this ORV_PANEL";
+    EXPECT_TRUE(SameRect(frame_test::WorkArea(), c->work))
+        << Describe(frame_test::WorkArea()) << " instead of " << Describe(c->work);
 }
 
 TEST(Frame, StartsMaximisedOnTheWorkAreaWithTheGameBelowTheStrip) {
@@ -94,7 +138,7 @@ TEST(Frame, DoubleClickOnTheStripSwapsMaximisedAndRestored) {
     FrameSession frame;
     START_FRAME(frame);
     frame.DoubleClickStrip();
-    ASSERT_TRUE(frame.WaitFor([&] { return !::IsZoomed(frame.Frame()); }));
+    ASSERT_TRUE(frame.WaitFor([&] { return SettledRestored(frame); })) << Describe(WindowRect(frame.Frame()));
     const RECT restored = WindowRect(frame.Frame());
     const RECT work = frame_test::WorkArea();
     EXPECT_EQ(restored.right - restored.left, 1000);
@@ -106,23 +150,54 @@ TEST(Frame, DoubleClickOnTheStripSwapsMaximisedAndRestored) {
     ExpectGameCovers(frame, false);
 
     frame.DoubleClickStrip();
-    ASSERT_TRUE(frame.WaitFor([&] { return IsMaximisedOnWorkArea(frame.Frame()); }))
-        << Describe(WindowRect(frame.Frame()));
+    ASSERT_TRUE(frame.WaitFor([&] { return SettledMaximised(frame); })) << Describe(WindowRect(frame.Frame()));
     ExpectButtonsLaidOut(frame, work.right - work.left, true);
     ExpectGameCovers(frame, false);
+}
+
+// Borderless in both states (the client area is the whole window), and the
+// taskbar's menu offers "Size" in neither: it follows WS_THICKFRAME, which
+// the restored frame must not have.
+TEST(Frame, StaysBorderlessAndUnsizableInBothStates) {
+    FrameSession frame;
+    START_FRAME(frame);
+    struct Case {
+        const char* name;
+        UINT buttonFirst;  // 0: none
+        bool (*settled)(const FrameSession&);
+    } const cases[] = {
+        {"maximised", 0, &SettledMaximised},
+        {"restored", IDC_BTN_RESTORE, &SettledRestored},
+        {"maximised again", IDC_BTN_MAXIMIZE, &SettledMaximised},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.buttonFirst)
+            frame.ClickButton(c.buttonFirst);
+        ASSERT_TRUE(frame.WaitFor([&] { return c.settled(frame); })) << Describe(WindowRect(frame.Frame()));
+        const RECT window = WindowRect(frame.Frame());
+        RECT client{};
+        ::GetClientRect(frame.Frame(), &client);
+        EXPECT_EQ(client.right, window.right - window.left);
+        EXPECT_EQ(client.bottom, window.bottom - window.top);
+        const LONG style = ::GetWindowLongW(frame.Frame(), GWL_STYLE);
+        EXPECT_EQ(style & WS_CAPTION, 0);
+        EXPECT_EQ(style & WS_MAXIMIZEBOX, 0);
+        if (!::IsZoomed(frame.Frame()))
+            EXPECT_EQ(style & WS_THICKFRAME, 0);
+    }
 }
 
 TEST(Frame, RestoreAndMaximiseButtonsSwapTheStates) {
     FrameSession frame;
     START_FRAME(frame);
     frame.ClickButton(IDC_BTN_RESTORE);
-    ASSERT_TRUE(frame.WaitFor([&] { return !::IsZoomed(frame.Frame()); }));
+    ASSERT_TRUE(frame.WaitFor([&] { return SettledRestored(frame); })) << Describe(WindowRect(frame.Frame()));
     ExpectButtonsLaidOut(frame, 1000, false);
     PumpFor(300);
     SaveShot(L"restored.png");
     frame.ClickButton(IDC_BTN_MAXIMIZE);
-    ASSERT_TRUE(frame.WaitFor([&] { return IsMaximisedOnWorkArea(frame.Frame()); }))
-        << Describe(WindowRect(frame.Frame()));
+    ASSERT_TRUE(frame.WaitFor([&] { return SettledMaximised(frame); })) << Describe(WindowRect(frame.Frame()));
     ExpectGameCovers(frame, false);
 }
 
@@ -155,14 +230,48 @@ TEST(Frame, DraggingTheStripMovesOnlyTheRestoredFrame) {
     EXPECT_EQ(after.right - after.left, 1000);
 }
 
+// The same with the player's mouse through the X server, which a window
+// manager sees: there a frame that lost its maximised state moves away.
+TEST(Frame, DraggingTheStripWithTheMouseMovesOnlyTheRestoredFrame) {
+    FrameSession frame;
+    START_FRAME(frame);
+    struct Case {
+        const char* name;
+        UINT buttonFirst;  // 0: none
+        bool moves;
+    } const cases[] = {
+        {"maximised: stays on the work area", 0, false},
+        {"restored: follows the mouse", IDC_BTN_RESTORE, true},
+    };
+    constexpr int kDx = 120, kDy = 80;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.buttonFirst) {
+            frame.ClickButton(c.buttonFirst);
+            ASSERT_TRUE(frame.WaitFor([&] { return SettledRestored(frame); }));
+        }
+        const bool zoomed = ::IsZoomed(frame.Frame()) != FALSE;
+        const RECT before = WindowRect(frame.Frame());
+        ASSERT_TRUE(frame_test::XdoDrag(frame.StripPoint(), kDx, kDy));
+        const RECT expected = c.moves ? RECT{before.left + kDx, before.top + kDy, before.right + kDx,
+                                             before.bottom + kDy}
+                                      : before;
+        EXPECT_TRUE(frame.WaitFor([&] { return SameRect(WindowRect(frame.Frame()), expected); }, 1000))
+            << Describe(before) << " -> " << Describe(WindowRect(frame.Frame())) << " instead of "
+            << Describe(expected);
+        EXPECT_EQ(::IsZoomed(frame.Frame()) != FALSE, zoomed);
+        if (!c.moves)
+            EXPECT_TRUE(IsMaximisedOnWorkArea(frame.Frame())) << Describe(WindowRect(frame.Frame()));
+    }
+}
+
 TEST(Frame, RestoredFromTheTaskbarAfterMinimiseIsFittedAgain) {
     FrameSession frame;
     START_FRAME(frame);
     ::SendMessageW(frame.Frame(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
     ASSERT_TRUE(frame.WaitFor([&] { return ::IsIconic(frame.Frame()) != FALSE; }));
     ::SendMessageW(frame.Frame(), WM_SYSCOMMAND, SC_RESTORE, 0);
-    EXPECT_TRUE(frame.WaitFor([&] { return IsMaximisedOnWorkArea(frame.Frame()); }, 1000))
-        << Describe(WindowRect(frame.Frame()));
+    EXPECT_TRUE(frame.WaitFor([&] { return SettledMaximised(frame); }, 1000)) << Describe(WindowRect(frame.Frame()));
     ExpectGameCovers(frame, false);
 }
 
