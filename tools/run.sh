@@ -27,7 +27,8 @@ cmake --build --preset win32 --target OrvaliaLauncher OrvBrowserEngine orv_e2e_t
 
 run=$root/build/run
 mkdir -p "$run"
-tools/wine/make-template.sh build/win32/wine-template >/dev/null
+# Under the tests' lock: a test starting meanwhile copies the template.
+flock build/win32/wine-template.lock tools/wine/make-template.sh build/win32/wine-template >/dev/null
 
 if [ -z "$shots" ] && [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
   # One lasting prefix for the person at the screen; a changed template (say,

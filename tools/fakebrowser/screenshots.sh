@@ -13,7 +13,8 @@ build=$(realpath -m "${1:-$root/build/win32}")
 cd "$root"
 if [ ! -f "$build/CMakeCache.txt" ]; then cmake --preset win32 -B "$build" >/dev/null; fi
 cmake --build "$build" --target OrvBrowserEngine orv_engine_host >/dev/null
-tools/wine/make-template.sh "$build/wine-template"
+# Under the tests' lock: a test starting meanwhile copies the template.
+flock "$build/wine-template.lock" tools/wine/make-template.sh "$build/wine-template"
 out=$build/screenshots
 mkdir -p "$out"
 

@@ -245,13 +245,15 @@ void ClickAt(POINT screen, bool right, bool twice) {
 }
 
 void Drag(POINT from, POINT to) {
-    // In steps, as a hand moves: the system's move loop follows each one.
-    std::wstring steps = L"mousemove --sync " + Point(from) + L" mousedown 1 sleep 0.1";
+    // Held a moment first: under a window manager Wine hands the move to it,
+    // and motion (or a release) before it has taken over is lost, leaving it
+    // moving the window until the next click. Then in steps, as a hand moves.
+    std::wstring steps = L"mousemove --sync " + Point(from) + L" mousedown 1 sleep 0.5";
     for (int step = 1; step <= 10; ++step)
         steps += L" mousemove --sync " +
                  Point(POINT{from.x + (to.x - from.x) * step / 10, from.y + (to.y - from.y) * step / 10}) +
-                 L" sleep 0.03";
-    Xdo(steps + L" mouseup 1");
+                 L" sleep 0.05";
+    Xdo(steps + L" sleep 0.3 mouseup 1");
     testing_support::PumpFor(100);
 }
 

@@ -6,6 +6,7 @@
 #include "support/skin_support.h"
 #include "support/test_support.h"
 
+#include <algorithm>
 #include <cstdio>
 
 using picture_pixels::OpaqueShareShown;
@@ -47,10 +48,11 @@ double FaceShown(const Capture& shot, HWND child, HWND top, UINT png) {
                             kFaceTolerance);
 }
 
-std::string FaceFailure(const Capture& shot, HWND child, HWND top, UINT png, const char* what) {
+// The normal face, or the hover face when the pointer rests on the button.
+std::string FaceFailure(const Capture& shot, HWND child, HWND top, UINT png, UINT hoverPng, const char* what) {
     if (!child || !::IsWindowVisible(child))
         return std::string(what) + " is not there";
-    const double shown = FaceShown(shot, child, top, png);
+    const double shown = std::max(FaceShown(shot, child, top, png), FaceShown(shot, child, top, hoverPng));
     return shown > kFaceShare ? std::string() : std::string(what) + " face shows " + Percent(shown);
 }
 
@@ -114,8 +116,8 @@ std::string PopupChrome(HWND popup) {
     const double share = strip ? static_cast<double>(shown) / strip : 0.0;
     if (share < 0.95)
         return "the popup's title strip shows " + Percent(share);
-    std::string failure = FaceFailure(shot, minimize, popup, 320, "the popup's minimise button");
-    return failure.empty() ? FaceFailure(shot, close, popup, 323, "the popup's close button") : failure;
+    std::string failure = FaceFailure(shot, minimize, popup, 320, 321, "the popup's minimise button");
+    return failure.empty() ? FaceFailure(shot, close, popup, 323, 324, "the popup's close button") : failure;
 }
 
 std::string FrameStrip(HWND frame) {
@@ -135,7 +137,7 @@ std::string FrameStrip(HWND frame) {
         if (!::IsWindowVisible(button))
             continue;
         const std::string failure =
-            FaceFailure(shot, button, frame, spec.normal, ("strip button " + std::to_string(spec.id)).c_str());
+            FaceFailure(shot, button, frame, spec.normal, spec.hover, ("strip button " + std::to_string(spec.id)).c_str());
         if (!failure.empty())
             return failure;
     }
@@ -182,8 +184,8 @@ std::string Prompt(HWND box) {
     const int caption = InkIn(shot, RECT{85, 7, 185, 32}, skin_support::Rgb{0xDA, 0xC2, 0x9D}, 30);
     if (caption < 15)
         return "the box's caption shows " + std::to_string(caption) + " pixels of ink";
-    const std::string failure = FaceFailure(shot, ::GetDlgItem(box, IDOK), box, IDB_PNG_MSGBOX_OK, "the OK button");
-    return failure.empty() ? FaceFailure(shot, ::GetDlgItem(box, IDCANCEL), box, IDB_PNG_MSGBOX_CANCEL,
+    const std::string failure = FaceFailure(shot, ::GetDlgItem(box, IDOK), box, IDB_PNG_MSGBOX_OK, IDB_PNG_MSGBOX_OK_LIT, "the OK button");
+    return failure.empty() ? FaceFailure(shot, ::GetDlgItem(box, IDCANCEL), box, IDB_PNG_MSGBOX_CANCEL, IDB_PNG_MSGBOX_CANCEL_LIT,
                                          "the Cancel button")
                            : failure;
 }
