@@ -7,7 +7,9 @@ set -euo pipefail
 dir=$(realpath -m "$1")
 here=$(cd "$(dirname "$0")" && pwd)
 stamp="$dir/.orv-template"
-sig="$(wine --version 2>/dev/null); $(sha1sum "$0" "$here/fonts.reg" | sha1sum)"
+# Contents only: sha1sum's file names would differ with the path this script
+# was called by, and every other caller would then make the template anew.
+sig="$(wine --version 2>/dev/null); $(cat "$0" "$here/fonts.reg" | sha1sum)"
 # The template.d scripts' own inputs (such as the browser engine's DLL).
 for extra in "$here"/template.d/*.sh; do
   [ -f "$extra" ] && sig="$sig; $(sha1sum < "$extra") $(bash "$extra" --signature "$dir")"
