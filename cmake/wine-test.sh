@@ -19,13 +19,14 @@ scratch=${ORV_WINE_SCRATCH:-$here/../build/wine-scratch}
 
 # Always asked (it returns at once when its stamp matches), so a template
 # made before the browser engine was built picks the engine up.
-# Several tests may start at once: one builds, the others wait.
+# Several tests may start at once: one builds, the others wait. The copy
+# below holds the lock shared, so a rebuild that another test's stamp check
+# starts waits until no copy is half done.
 mkdir -p "$(dirname "$template")"
 exec 9>"$template.lock"
 flock 9
 "$here/../tools/wine/make-template.sh" "$template" >&2 || exit 1
-flock -u 9
-exec 9>&-
+flock -s 9
 
 mkdir -p "$scratch"
 prefix=$(mktemp -d "$scratch/prefix.XXXXXX")
@@ -51,6 +52,7 @@ for entry in "$template/drive_c/windows"/*; do
     cp -a "$entry" "$prefix/drive_c/windows/"
   fi
 done
+exec 9>&-
 
 # ORV_WINE_LANG runs the test in another locale (for example zh_CN.UTF-8 for
 # the Chinese ANSI code page); the template above keeps the caller's.
