@@ -6,11 +6,11 @@
 Maps a window of type _NET_WM_WINDOW_TYPE_DOCK that reserves its edge with
 _NET_WM_STRUT_PARTIAL, so a window manager (and Wine through it) sees a work
 area smaller than the screen, as a player's taskbar makes it. Stays up until
-killed; the window goes with the X connection. Needs only libX11.
+killed or its X server ends; the window goes with the X connection. Needs
+only libX11.
 """
 import argparse
 import ctypes
-import signal
 import sys
 
 _x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
@@ -31,6 +31,7 @@ _x11.XChangeProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong
                                  ctypes.c_int, ctypes.c_int, ctypes.c_void_p, ctypes.c_int]
 _x11.XMapWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
 _x11.XFlush.argtypes = [ctypes.c_void_p]
+_x11.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
 
 _PROP_MODE_REPLACE = 0
 _PANEL_GREY = 0x404040
@@ -80,10 +81,12 @@ def main():
     _x11.XMapWindow(display, window)
     _x11.XFlush(display)
 
-    # No events are selected, so nothing queues up: just wait to be killed.
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
+    # No events are selected, so this only waits on the connection: killed
+    # (SIGTERM's default action) or left without its display, whose loss
+    # Xlib's I/O error handler turns into an exit, the panel goes.
+    event = ctypes.create_string_buffer(256)  # an XEvent is 192 bytes at most
     while True:
-        signal.pause()
+        _x11.XNextEvent(display, event)
 
 
 if __name__ == "__main__":
