@@ -109,6 +109,24 @@ protected:
     }
 
     static HWND WaitForLoginPage(HWND login) { return driver::WaitForLoginPage(login, kLong); }
+
+    // Starts the launcher and waits for its login page on screen.
+    static void StartAtTheLoginPage(Process& launcher, HWND& login, HWND& page) {
+        launcher = Process::Start(kProgram, L"\"" + kProgram + L"\"");
+        ASSERT_TRUE(launcher.Started());
+        login = driver::WaitForLoginWindow(launcher.Id(), kLong);
+        ASSERT_NE(login, nullptr) << "no login window";
+        page = WaitForLoginPage(login);
+        ASSERT_NE(page, nullptr) << "the login page never showed";
+    }
+
+    // A login typed into the page, then the frame closed through its prompt.
+    static void LogInAndClose(const Process& launcher, HWND page, const std::wstring& account) {
+        LogIn(page, account);
+        const HWND frame = driver::WaitForFrame(launcher.Id(), kLong);
+        ASSERT_NE(frame, nullptr) << "no frame after the login";
+        EXPECT_TRUE(driver::CloseFrame(launcher.Id(), launcher.Handle(), frame, kLong));
+    }
 };
 
 // First start: installation, login page, update check, a typed login on
@@ -116,13 +134,9 @@ protected:
 // clearing, and the close prompt.
 TEST_F(Road, FirstStartFromInstallationToClose) {
     const std::wstring road = L"first-start";
-    Process launcher = Process::Start(kProgram, L"\"" + kProgram + L"\"");
-    ASSERT_TRUE(launcher.Started());
-
-    const HWND login = driver::WaitForLoginWindow(launcher.Id(), kLong);
-    ASSERT_NE(login, nullptr) << "no login window";
-    const HWND page = WaitForLoginPage(login);
-    ASSERT_NE(page, nullptr) << "the login page never showed";
+    Process launcher;
+    HWND login = nullptr, page = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartAtTheLoginPage(launcher, login, page));
     Shot(road, L"1-login", LoginShown(login));
 
     // The first start installed the program.
@@ -212,12 +226,9 @@ TEST_F(Road, FirstStartFromInstallationToClose) {
 // login as it was, ready for the player's login.
 TEST_F(Road, QuitPromptDuringTheLoginIsModalAndDecliningLeavesTheLogin) {
     const std::wstring road = L"login-quit";
-    Process launcher = Process::Start(kProgram, L"\"" + kProgram + L"\"");
-    ASSERT_TRUE(launcher.Started());
-    const HWND login = driver::WaitForLoginWindow(launcher.Id(), kLong);
-    ASSERT_NE(login, nullptr);
-    const HWND page = WaitForLoginPage(login);
-    ASSERT_NE(page, nullptr);
+    Process launcher;
+    HWND login = nullptr, page = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartAtTheLoginPage(launcher, login, page));
     const HWND popup = driver::WaitForPopup(login, 0);
     ASSERT_EQ(on_screen::WaitShown(LoginShown(login), kLong), "");
     const POINT closeButton = skin_support::CenterOf(::GetDlgItem(popup, IDC_LOGIN_CLOSE));
@@ -265,10 +276,7 @@ TEST_F(Road, QuitPromptDuringTheLoginIsModalAndDecliningLeavesTheLogin) {
         EXPECT_EQ(launcher.Wait(0), false) << "the launcher ended";
     }
 
-    LogIn(page, L"stayer");
-    const HWND frame = driver::WaitForFrame(launcher.Id(), kLong);
-    ASSERT_NE(frame, nullptr) << "no frame after the login";
-    EXPECT_TRUE(driver::CloseFrame(launcher.Id(), launcher.Handle(), frame, kLong));
+    LogInAndClose(launcher, page, L"stayer");
 }
 
 // The login window minimised with the popup's button and restored from the
@@ -276,12 +284,9 @@ TEST_F(Road, QuitPromptDuringTheLoginIsModalAndDecliningLeavesTheLogin) {
 // page, where a click reaches it.
 TEST_F(Road, LoginWindowMinimisedAndRestoredKeepsItsPageOnTop) {
     const std::wstring road = L"login-moves";
-    Process launcher = Process::Start(kProgram, L"\"" + kProgram + L"\"");
-    ASSERT_TRUE(launcher.Started());
-    const HWND login = driver::WaitForLoginWindow(launcher.Id(), kLong);
-    ASSERT_NE(login, nullptr);
-    const HWND page = WaitForLoginPage(login);
-    ASSERT_NE(page, nullptr);
+    Process launcher;
+    HWND login = nullptr, page = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartAtTheLoginPage(launcher, login, page));
     const HWND popup = driver::WaitForPopup(login, 0);
     auto popupAtItsPlace = [&] {
         const RECT l = driver::WindowRect(login), p = driver::WindowRect(popup);
@@ -298,22 +303,16 @@ TEST_F(Road, LoginWindowMinimisedAndRestoredKeepsItsPageOnTop) {
     Shot(road, L"1-restored", LoginShown(login));
 
     // The page takes a real click and the keys after it.
-    LogIn(page, L"mover");
-    const HWND frame = driver::WaitForFrame(launcher.Id(), kLong);
-    ASSERT_NE(frame, nullptr) << "no frame after the login";
-    EXPECT_TRUE(driver::CloseFrame(launcher.Id(), launcher.Handle(), frame, kLong));
+    LogInAndClose(launcher, page, L"mover");
 }
 
 // Server re-selection: a new login on S2区 in a fresh launcher, whose strip
 // names the new server, with exactly one game process.
 TEST_F(Road, ServerReselectionLogsInAgainOnTheNewServer) {
     const std::wstring road = L"server";
-    Process launcher = Process::Start(kProgram, L"\"" + kProgram + L"\"");
-    ASSERT_TRUE(launcher.Started());
-    HWND login = driver::WaitForLoginWindow(launcher.Id(), kLong);
-    ASSERT_NE(login, nullptr);
-    HWND page = WaitForLoginPage(login);
-    ASSERT_NE(page, nullptr);
+    Process launcher;
+    HWND login = nullptr, page = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartAtTheLoginPage(launcher, login, page));
     LogIn(page, L"first");
     HWND frame = driver::WaitForFrame(launcher.Id(), kLong);
     ASSERT_NE(frame, nullptr);
