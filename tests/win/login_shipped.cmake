@@ -30,13 +30,7 @@ gtest_discover_tests(orv_login_shipped_tests DISCOVERY_MODE PRE_TEST DISCOVERY_T
   TEST_FILTER "ShippedLogin.FirstStartInstallsAndShowsThePictureOverTheDesktop"
   TEST_SUFFIX .desktop
   PROPERTIES LABELS windows TIMEOUT 180 RESOURCE_LOCK orv_sim_port_18080)
-# One variable per property: a list in the discovered tests' properties
-# would be split apart.
-gtest_discover_tests(orv_login_shipped_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-  TEST_FILTER "-*Benchmark*"  # tools/benchmarks.sh
-  PROPERTIES LABELS windows TIMEOUT 180 RESOURCE_LOCK orv_sim_port_18080
-  ENVIRONMENT ORV_WINDOW_MANAGER=openbox
-  ENVIRONMENT_MODIFICATION ORV_PANEL=set:bottom)
+orv_discover_some_road_tests(orv_login_shipped_tests "-*Benchmark*" 180)  # benchmarks: tools/benchmarks.sh
 
 # The login benchmark's minimal program (tools/benchmarks.sh).
 add_executable(orv_login_baseline WIN32 ${CMAKE_CURRENT_SOURCE_DIR}/login/shipped/login_baseline.cpp

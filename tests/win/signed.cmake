@@ -16,13 +16,5 @@ set_target_properties(orv_signed_tests PROPERTIES CROSSCOMPILING_EMULATOR
 gtest_discover_tests(orv_signed_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
   TEST_FILTER "-SignedRoad.*"
   PROPERTIES LABELS windows TIMEOUT 180)
-# The road shows the login like the other roads of the unchanged program: a
-# window manager and a panel too. Three variables are more than the
-# discovered tests' properties carry (a list there is split apart): they are
-# set once the tests are known.
-gtest_discover_tests(orv_signed_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-  TEST_FILTER "SignedRoad.*" TEST_LIST orv_signed_road_tests
-  PROPERTIES LABELS windows TIMEOUT 240 RESOURCE_LOCK orv_sim_port_18080)
-file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/signed_road_environment.cmake CONTENT
-  "set_tests_properties(\${orv_signed_road_tests} PROPERTIES ENVIRONMENT \"ORV_SIM_FIXED_PORT=18080;ORV_WINDOW_MANAGER=openbox;ORV_PANEL=bottom\")\n")
-set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_CURRENT_BINARY_DIR}/signed_road_environment.cmake)
+# The road shows the login like the other roads of the unchanged program.
+orv_discover_some_road_tests(orv_signed_tests "SignedRoad.*" 240)

@@ -25,17 +25,9 @@ gtest_discover_tests(orv_update_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 
   TEST_FILTER "-UpdateChain.*"
   PROPERTIES LABELS windows TIMEOUT 180)
 # The chain ends in the program copy started as launcher: it asks the address
-# built into it (127.0.0.1:18080) and shows its login, so these tests get
-# that port's simulator and lock, and a window manager with a panel, as the
-# roads of the unchanged program do. Three variables are more than the
-# discovered tests' properties carry (a list there is split apart): they are
-# set once the tests are known.
-gtest_discover_tests(orv_update_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-  TEST_FILTER "UpdateChain.*" TEST_LIST orv_update_chain_tests
-  PROPERTIES LABELS windows TIMEOUT 180 RESOURCE_LOCK orv_sim_port_18080)
-file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/update_chain_environment.cmake CONTENT
-  "set_tests_properties(\${orv_update_chain_tests} PROPERTIES ENVIRONMENT \"ORV_SIM_FIXED_PORT=18080;ORV_WINDOW_MANAGER=openbox;ORV_PANEL=bottom\")\n")
-set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_CURRENT_BINARY_DIR}/update_chain_environment.cmake)
+# built into it (127.0.0.1:18080) and shows its login, so these tests are
+# roads of the unchanged program.
+orv_discover_some_road_tests(orv_update_tests "UpdateChain.*" 180)
 
 # The download benchmark's Windows side (tools/bench-update-download.sh).
 add_executable(orv_update_bench ${CMAKE_CURRENT_SOURCE_DIR}/update/update_bench.cpp)
