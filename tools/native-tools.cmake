@@ -6,3 +6,7 @@ if(ORV_DEBIAN_PYTHON)
   add_test(NAME tools.skin_check COMMAND ${ORV_DEBIAN_PYTHON} ${CMAKE_SOURCE_DIR}/tools/skin/make_skin.py --check)
   set_tests_properties(tools.platform_sim tools.skin_check PROPERTIES LABELS "native;tools" TIMEOUT 120)
 endif()
+# Configure-only (about 2 s): the release preset refuses the test hosts.
+add_test(NAME tools.release_hosts
+  COMMAND ${CMAKE_SOURCE_DIR}/tools/check-release-hosts.sh ${CMAKE_SOURCE_DIR} ${CMAKE_COMMAND})
+set_tests_properties(tools.release_hosts PROPERTIES LABELS "native;tools" TIMEOUT 60)
