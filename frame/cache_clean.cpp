@@ -44,6 +44,33 @@ bool IsLinkOrMountPoint(DWORD listed, DWORD current) {
            (current != INVALID_FILE_ATTRIBUTES && (current & FILE_ATTRIBUTE_REPARSE_POINT));
 }
 
+// Where the system finally puts a path, links and junctions followed; empty
+// when it cannot be opened (a link leading nowhere among others).
+std::wstring ResolvedPath(const std::wstring& path) {
+    fw::UniqueFile handle(::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!handle)
+        return {};
+    std::wstring resolved(::GetFinalPathNameByHandleW(handle.get(), nullptr, 0, FILE_NAME_NORMALIZED), L'\0');
+    const DWORD length = ::GetFinalPathNameByHandleW(handle.get(), &resolved[0],
+                                                     static_cast<DWORD>(resolved.size()), FILE_NAME_NORMALIZED);
+    resolved.resize(length < resolved.size() ? length : 0);
+    return resolved;
+}
+
+bool SamePath(const std::wstring& a, const std::wstring& b) {
+    return ::CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()),
+                                  TRUE) == CSTR_EQUAL;
+}
+
+// Wine 8 flags a host symbolic link to a file as nothing special, and its
+// DeleteFile removes the file it points to: only an entry that resolves to
+// its own place in the folder is the folder's to delete.
+bool LeadsElsewhere(const std::wstring& resolvedFolder, const wchar_t* name, const std::wstring& path) {
+    const std::wstring resolved = ResolvedPath(path);
+    return resolved.empty() || !SamePath(resolved, resolvedFolder + L"\\" + name);
+}
+
 bool IsDesktopIni(const wchar_t* name) {
     return ::CompareStringOrdinal(name, -1, L"desktop.ini", -1, TRUE) == CSTR_EQUAL;
 }
@@ -110,6 +137,7 @@ bool PurgeFolder(const std::wstring& folder) {
     fw::UniqueFind listing(::FindFirstFileW((folder + L"\\*.*").c_str(), &entry));
     if (!listing)
         return false;
+    const std::wstring resolvedFolder = ResolvedPath(folder);
     do {
         const wchar_t* name = entry.cFileName;
         if (std::wstring(name) == L"." || std::wstring(name) == L"..")
@@ -119,15 +147,10 @@ bool PurgeFolder(const std::wstring& folder) {
         const std::wstring path = folder + L"\\" + name;
         const DWORD attributes = ::GetFileAttributesW(path.c_str());
         const bool folderEntry = entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
-        if (IsLinkOrMountPoint(entry.dwFileAttributes, attributes)) {
-            // A junction or link goes as a link: never entered and its
-            // attributes left alone, so nothing it points to is touched.
-            if (folderEntry)
-                ::RemoveDirectoryW(path.c_str());
-            else
-                DeleteListedFile(path, name);
+        // A link or junction of any kind stays: deleting one can reach what
+        // it points to, outside the cache.
+        if (IsLinkOrMountPoint(entry.dwFileAttributes, attributes) || LeadsElsewhere(resolvedFolder, name, path))
             continue;
-        }
         if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
             ::SetFileAttributesW(path.c_str(), attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
         if (folderEntry) {

@@ -14,6 +14,7 @@ DWORD WINAPI CacheCleanThread(LPVOID frameWnd);
 // could not be enumerated.
 bool ClearUrlCache();
 
-// Deletes everything below the folder except its desktop.ini files; the
-// folder itself stays. False only when the folder cannot be listed.
+// Deletes everything below the folder except its desktop.ini files and any
+// link or junction, which is neither entered nor removed; the folder itself
+// stays. False only when the folder cannot be listed.
 bool PurgeFolder(const std::wstring& folder);

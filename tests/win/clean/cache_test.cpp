@@ -139,7 +139,7 @@ bool MakeHostSymlink(const std::wstring& link, const std::wstring& target) {
         // Wine hands back no process handle for a Unix program: wait for its work.
         if (::CreateProcessW(L"Z:\\bin\\ln", &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
                              info.put()))
-            made = PumpUntil([&] { return FolderExists(link); }, 10000);
+            made = PumpUntil([&] { return ::GetFileAttributesW(link.c_str()) != INVALID_FILE_ATTRIBUTES; }, 10000);
     }
     ::HeapFree(::GetProcessHeap(), 0, linkUnix);
     ::HeapFree(::GetProcessHeap(), 0, targetUnix);
@@ -319,37 +319,110 @@ TEST_F(CacheFolderPurge, OnlyDesktopIniFilesStay) {
     EXPECT_EQ(got, expected) << Lines(lines);
 }
 
-TEST_F(CacheFolderPurge, LinksAreRemovedWithoutEnteringThem) {
-    // A junction where the system makes them; Wine 8 makes none, but shows a
-    // symbolic link of the host's file system as a link.
-    const std::wstring junction = m_cache + L"\\Content.IE5\\mounted";
-    const bool haveJunction = MakeJunction(junction, m_outside);
-    if (!haveJunction)
-        ::RemoveDirectoryW(junction.c_str());
-    const std::wstring hostLink = m_cache + L"\\Content.IE5\\AB12CD34\\linked";
-    const bool haveHostLink = MakeHostSymlink(hostLink, m_outside);
-    ASSERT_TRUE(haveJunction || haveHostLink);
-    for (const auto& link : {junction, hostLink})
-        if (FolderExists(link))
-            ASSERT_TRUE(FileExists(link + L"\\keep.txt")) << "the link leads outside";
-    ASSERT_TRUE(::SetFileAttributesW((m_outside + L"\\keep.txt").c_str(), FILE_ATTRIBUTE_READONLY));
+// The links a cache folder may hold, each pointing outside it.
+enum class LinkKind { HostSymlink, Junction, SymbolicLink };
+
+struct LinkRow {
+    const char* name;
+    LinkKind kind;
+    bool toFolder;
+};
+
+const LinkRow kLinkRows[] = {
+    {"HostLinkToFile", LinkKind::HostSymlink, false},
+    {"HostLinkToFolder", LinkKind::HostSymlink, true},
+    {"JunctionToFolder", LinkKind::Junction, true},
+    {"SymbolicLinkToFile", LinkKind::SymbolicLink, false},
+    {"SymbolicLinkToFolder", LinkKind::SymbolicLink, true},
+};
+
+// Rows named in test output by their name, not their bytes.
+void PrintTo(const LinkRow& row, std::ostream* out) { *out << row.name; }
+
+// A link made by CreateSymbolicLinkW, unprivileged where the system allows
+// it. Wine 8 reports success and makes nothing, hence the look afterwards.
+bool MakeSymbolicLink(const std::wstring& link, const std::wstring& target, bool toFolder) {
+    constexpr DWORD kAllowUnprivileged = 0x2;
+    const DWORD kind = toFolder ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0;
+    const bool made = ::CreateSymbolicLinkW(link.c_str(), target.c_str(), kind | kAllowUnprivileged) ||
+                      ::CreateSymbolicLinkW(link.c_str(), target.c_str(), kind);
+    return made && ::GetFileAttributesW(link.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool MakeLink(const LinkRow& row, const std::wstring& link, const std::wstring& target) {
+    switch (row.kind) {
+    case LinkKind::HostSymlink:
+        return MakeHostSymlink(link, target);
+    case LinkKind::Junction:
+        if (MakeJunction(link, target))
+            return true;
+        ::RemoveDirectoryW(link.c_str());
+        return false;
+    case LinkKind::SymbolicLink:
+        return MakeSymbolicLink(link, target, row.toFolder);
+    }
+    return false;
+}
+
+// The attributes of an entry as its folder lists it, the link itself not followed.
+DWORD ListedAttributes(const std::wstring& path) {
+    WIN32_FIND_DATAW entry;
+    fw::UniqueFind find(::FindFirstFileW(path.c_str(), &entry));
+    return find ? entry.dwFileAttributes : INVALID_FILE_ATTRIBUTES;
+}
+
+class CacheLinks : public CacheFolderPurge, public ::testing::WithParamInterface<LinkRow> {
+protected:
+    void SetUp() override {
+        CacheFolderPurge::SetUp();
+        // Beside main[1].swf, an ordinary file that has to go.
+        m_link = m_cache + L"\\Content.IE5\\AB12CD34\\linked";
+        ASSERT_TRUE(MakeFolders(m_outside + L"\\inner"));
+        ASSERT_TRUE(WriteFileBytes(m_outside + L"\\inner\\more.bin", std::string("\0\x01\xff bytes", 9)));
+        m_outsideBytes = {{L"keep.txt", ReadFileBytes(m_outside + L"\\keep.txt")},
+                          {L"inner\\more.bin", ReadFileBytes(m_outside + L"\\inner\\more.bin")}};
+        ASSERT_TRUE(::SetFileAttributesW((m_outside + L"\\keep.txt").c_str(), FILE_ATTRIBUTE_READONLY));
+    }
+
+    // Read through the link: the outside file itself, or keep.txt in the outside folder.
+    std::wstring ThroughLink() const { return GetParam().toFolder ? m_link + L"\\keep.txt" : m_link; }
+
+    std::wstring m_link;
+    std::vector<std::pair<std::wstring, std::string>> m_outsideBytes;
+};
+
+TEST_P(CacheLinks, StayUntouchedWhileTheFilesBesideThemGo) {
+    const LinkRow& row = GetParam();
+    const std::wstring target = row.toFolder ? m_outside : m_outside + L"\\keep.txt";
+    if (!MakeLink(row, m_link, target))
+        GTEST_SKIP() << "this system makes no such link (error " << ::GetLastError() << ")";
+    ASSERT_EQ(ReadFileBytes(ThroughLink()), "not the cache's") << "the link leads outside";
+    const DWORD linkAttributes = ListedAttributes(m_link);
+    ASSERT_NE(linkAttributes, INVALID_FILE_ATTRIBUTES);
 
     ASSERT_TRUE(PurgeFolder(m_cache));
 
-    EXPECT_EQ(ReadFileBytes(m_outside + L"\\keep.txt"), "not the cache's");
+    for (const auto& file : m_outsideBytes) {
+        SCOPED_TRACE(Narrow(file.first));
+        EXPECT_EQ(ReadFileBytes(m_outside + L"\\" + file.first), file.second);
+    }
     EXPECT_EQ(::GetFileAttributesW((m_outside + L"\\keep.txt").c_str()) & FILE_ATTRIBUTE_READONLY,
               static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
-    EXPECT_TRUE(FolderExists(m_cache));
-    EXPECT_TRUE(FolderExists(m_outside));
-    // Removed where the system removes links; Wine 8 has no call that
-    // removes a host link to a folder, so that one stays, unentered.
-    EXPECT_FALSE(FolderExists(junction));
+    EXPECT_EQ(ListedAttributes(m_link), linkAttributes) << "the link itself stays as it was";
+    EXPECT_EQ(ReadFileBytes(ThroughLink()), "not the cache's") << "and still leads to the same place";
+    for (const wchar_t* gone : {L"Content.IE5\\AB12CD34\\main[1].swf", L"index.dat",
+                                L"Content.IE5\\AB12CD34\\deep\\\u56fe\u7247.png", L"Low"}) {
+        SCOPED_TRACE(Narrow(gone));
+        EXPECT_EQ(::GetFileAttributesW((m_cache + L"\\" + gone).c_str()), INVALID_FILE_ATTRIBUTES);
+    }
+    // Neither entered nor deleted, so no line names it.
     const auto lines = MyLines();
-    const std::wstring start = L"\u5f00\u59cb\u6e05\u7406";
-    for (const auto& link : {junction, hostLink})
-        EXPECT_EQ(std::count(lines.begin(), lines.end(), start + link + L"\u6587\u4ef6\u5939\r\n"), 0) << Lines(lines);
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), start + L"keep.txt\u6587\u4ef6\u5939\r\n"), 0);
+    for (const auto& line : lines)
+        EXPECT_EQ(line.find(L"linked"), std::wstring::npos) << Narrow(line);
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryKind, CacheLinks, ::testing::ValuesIn(kLinkRows),
+                         [](const ::testing::TestParamInfo<LinkRow>& info) { return std::string(info.param.name); });
 
 TEST_F(CacheFolderPurge, FileInUseIsNamedWithItsErrorAndTheRestGoes) {
     const std::wstring busy = m_cache + L"\\Content.IE5\\AB12CD34\\busy.dat";
