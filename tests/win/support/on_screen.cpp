@@ -171,16 +171,39 @@ std::string ProgressOverlay(HWND overlay) {
     return page > 0.1 ? "the login page shows through the overlay (" + Percent(page) + ")" : std::string();
 }
 
+// Where around the window's place (as Wine reports it) the picture shows best
+// on the screen: tells a window drawn elsewhere from one not drawn at all.
+std::string BestPlaceNear(HWND window, const Picture& picture) {
+    constexpr int kSlack = 96;
+    const RECT r = skin_support::ScreenRectOf(window);
+    const Capture around =
+        skin_support::CaptureScreen(RECT{r.left - kSlack, r.top - kSlack, r.right + kSlack, r.bottom + kSlack});
+    double best = 0;
+    POINT at{0, 0};
+    for (int dy = 0; dy <= 2 * kSlack; dy += 8) {
+        for (int dx = 0; dx <= 2 * kSlack; dx += 8) {
+            const double share = OpaqueShareShown(around, dx, dy, picture, picture.width, picture.height);
+            if (share > best) {
+                best = share;
+                at = POINT{dx - kSlack, dy - kSlack};
+            }
+        }
+    }
+    return "Wine has it at " + std::to_string(r.left) + "," + std::to_string(r.top) + "; it shows best " +
+           std::to_string(at.x) + "," + std::to_string(at.y) + " from there (" + Percent(best) + "), foreground " +
+           (::GetForegroundWindow() == window ? "it" : "another window");
+}
+
 std::string Prompt(HWND box) {
     if (!box || !::IsWindowVisible(box))
         return "no question box";
     skin_support::GdiplusSession gdiplus;
     const Capture shot = WindowOnScreen(box);
     // Text and buttons lie over part of the background.
-    const double background = OpaqueShareShown(shot, 0, 0, picture_pixels::LoadPng(IDB_PNG_MSGBOX_BACKGROUND),
-                                               shot.Width(), shot.Height());
+    const Picture picture = picture_pixels::LoadPng(IDB_PNG_MSGBOX_BACKGROUND);
+    const double background = OpaqueShareShown(shot, 0, 0, picture, shot.Width(), shot.Height());
     if (background < 0.6)
-        return "the box's background shows " + Percent(background);
+        return "the box's background shows " + Percent(background) + " (" + BestPlaceNear(box, picture) + ")";
     const int caption = InkIn(shot, RECT{85, 7, 185, 32}, skin_support::Rgb{0xDA, 0xC2, 0x9D}, 30);
     if (caption < 15)
         return "the box's caption shows " + std::to_string(caption) + " pixels of ink";
