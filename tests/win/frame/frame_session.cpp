@@ -205,18 +205,10 @@ std::vector<DWORD> ProcessesNamed(const std::wstring& exeName, const std::vector
 namespace frame_test {
 
 bool Xdo(const std::wstring& commands) {
-    // Wine starts Unix programs too; xdotool's input goes through the X
-    // server like a player's, so global hotkeys and the window manager see it.
-    wchar_t system[MAX_PATH] = {};
-    ::GetSystemDirectoryW(system, MAX_PATH);
-    const std::wstring start = std::wstring(system) + L"\\start.exe";
-    testing_support::Process tool =
-        testing_support::Process::Start(start, L"start.exe /wait /unix /usr/bin/xdotool " + commands);
-    if (!tool.Started())
-        return false;
-    tool.Wait(5000);
+    // The driver waits until xdotool is done; the frame then takes a moment.
+    const bool done = driver::Xdo(commands);
     testing_support::PumpFor(300);
-    return true;
+    return done;
 }
 
 bool XdoKey(const std::wstring& keys) {
