@@ -1,6 +1,7 @@
 #include "update/reply_rules.h"
 
 #include "app/command_line.h"
+#include "install/version_compare.h"
 
 std::wstring VersionCheckUrl(const std::wstring& base, const std::wstring& path,
                              const std::wstring& version) {
@@ -24,6 +25,10 @@ bool DownloadComplete(std::uint64_t existing, std::uint64_t received, long annou
     // Sizes are compared in 64 bits, so a huge leftover cannot wrap around
     // into a match.
     return existing + received == static_cast<std::uint64_t>(announced);
+}
+
+bool DownloadVersionNewer(const std::wstring& downloaded, const std::wstring& running) {
+    return CompareVersionTexts(downloaded, running) > 0;
 }
 
 std::wstring SwapCommandLine(const std::wstring& target) {

@@ -22,6 +22,12 @@ long LeadingNumber(const std::wstring& text);
 // bytes received add up to exactly the announced length.
 bool DownloadComplete(std::uint64_t existing, std::uint64_t received, long announced);
 
+// A complete download is handed over only when its own file version is newer
+// than the running program's: the version reply is not signed, so an older
+// (even properly signed) build offered as an update would be a rollback. A
+// download without a version is older than every version.
+bool DownloadVersionNewer(const std::wstring& downloaded, const std::wstring& running);
+
 // The update log is started afresh when it grows beyond 10 MiB.
 constexpr std::uint64_t kUpdateLogLimit = 10485760;
 inline bool UpdateLogTooLarge(std::uint64_t size) { return size > kUpdateLogLimit; }

@@ -73,6 +73,19 @@ void DeleteOversizedLog() {
         ::DeleteFileW(path.c_str());
 }
 
+// The rollback guard, after the signature (which covers only the bytes):
+// a refusal is logged, deleted and closed like a refused signature.
+bool DownloadVersionHolds(const std::wstring& path) {
+    const std::wstring downloaded = GetFileVersionString(path);
+    const std::wstring running = GetFileVersionString(fw::ModulePath());
+    if (DownloadVersionNewer(downloaded, running))
+        return true;
+    WriteUpdateLog(L"Version check failed:the download is version " + downloaded + L", running " + running);
+    ::DeleteFileW(path.c_str());
+    WriteUpdateLog(kUpdateLogSeparator);
+    return false;
+}
+
 // Creates the download file when missing and returns the bytes already in it.
 std::uint64_t ExistingDownloadLength(const std::wstring& path) {
     fw::UniqueFile file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
@@ -386,7 +399,7 @@ void CUpdater::DownloadUpdate(const std::wstring& url) {
     std::wstring digest;
     GetFileMd5(m_tempExePath, digest);
     WriteUpdateLog(L"Finish download,file md5=" + digest);
-    if (!DownloadSignatureHolds(url, m_tempExePath))
+    if (!DownloadSignatureHolds(url, m_tempExePath) || !DownloadVersionHolds(m_tempExePath))
         return;
     StartSwap(m_tempExePath, m_targetPath);
 }

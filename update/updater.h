@@ -33,7 +33,8 @@ public:
     // The response body as text; empty on failure or an error status.
     std::wstring HttpGetText(const std::wstring& url);
     // Fetches the new executable; hands over (ending the process) only when
-    // exactly the announced number of bytes arrived. The transfer runs on a
+    // exactly the announced number of bytes arrived, its signature holds and
+    // its file version is newer than the running program's. The transfer runs on a
     // thread of its own while this thread keeps handling its messages; a
     // transfer without a byte for kDownloadStallLimitMs is given up.
     void DownloadUpdate(const std::wstring& url);

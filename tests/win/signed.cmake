@@ -6,8 +6,9 @@ file(GLOB ORV_SIGNED_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/signed/
 orv_add_win_test_program(orv_signed_tests
   SOURCES ${ORV_SIGNED_TESTS} ${CMAKE_CURRENT_SOURCE_DIR}/signed/signing.cpp
   SUPPORT launcher_driver on_screen picture_pixels player_road sim_client skin_support test_support update_log_reader)
-add_dependencies(orv_signed_tests orv_launcher_next)
+add_dependencies(orv_signed_tests orv_launcher_next orv_version_fixture_1_0_2_0)
 target_compile_definitions(orv_signed_tests PRIVATE
+  ORV_VERSION_FIXTURE_1_0_2_0=L"Z:$<TARGET_FILE:orv_version_fixture_1_0_2_0>"
   ORV_LAUNCHER_EXE=L"Z:$<TARGET_FILE:OrvaliaLauncher>"
   ORV_LAUNCHER_NEXT_EXE=L"Z:$<TARGET_FILE:orv_launcher_next>")
 # Every run gets a release signed by tools/sign-release.sh with openssl.

@@ -14,8 +14,15 @@ target_include_directories(orv_update_host PRIVATE ${CMAKE_SOURCE_DIR}/res ${CMA
 add_dependencies(orv_update_host OrvaliaLauncher)
 add_dependencies(orv_update_tests orv_update_host)
 
+add_dependencies(orv_update_tests orv_launcher_next
+  orv_version_fixture_1_0_0_9 orv_version_fixture_1_0_2_0 orv_version_fixture_1_0_10_0)
 target_compile_definitions(orv_update_tests PRIVATE
   ORV_LAUNCHER_EXE=L"Z:$<TARGET_FILE:OrvaliaLauncher>"
+  ORV_LAUNCHER_NEXT_EXE=L"Z:$<TARGET_FILE:orv_launcher_next>"
+  ORV_LAUNCHER_NEXT_EXE_UNIX="$<TARGET_FILE:orv_launcher_next>"
+  ORV_VERSION_FIXTURE_1_0_0_9=L"Z:$<TARGET_FILE:orv_version_fixture_1_0_0_9>"
+  ORV_VERSION_FIXTURE_1_0_2_0=L"Z:$<TARGET_FILE:orv_version_fixture_1_0_2_0>"
+  ORV_VERSION_FIXTURE_1_0_10_0=L"Z:$<TARGET_FILE:orv_version_fixture_1_0_10_0>"
   ORV_LAUNCHER_EXE_UNIX="$<TARGET_FILE:OrvaliaLauncher>"
   ORV_UPDATE_HOST_EXE=L"Z:$<TARGET_FILE:orv_update_host>")
 

@@ -29,12 +29,10 @@ public:
     bool swapped = false;
 };
 
-// 5000 bytes standing in for the new program, zeros included.
+// A build newer than the running one (1.0.1.0), standing in for the new
+// program.
 std::string Body() {
-    std::string body;
-    for (int i = 0; i < 5000; ++i)
-        body += static_cast<char>((i * 13 + i / 256) & 0xFF);
-    return body;
+    return ReadFileBytes(ORV_VERSION_FIXTURE_1_0_2_0);
 }
 
 class SignedUpdate : public ::testing::Test {
@@ -62,8 +60,8 @@ protected:
     std::vector<std::wstring> DownloadLines() const {
         return {L"ExcuUpdate,URL=" + Url(),
                 L"Http QueryInfoStatusCode:200",
-                L"Content length:5000",
-                L"Finish download,file size=5000",
+                L"Content length:" + std::to_wstring(Body().size()),
+                L"Finish download,file size=" + std::to_wstring(Body().size()),
                 L"Finish download,file md5=" + updatelog::Md5Of(Body())};
     }
     // Runs one update with the key text standing in for the built-in key.

@@ -2,6 +2,7 @@
 // and the log shows how far it got.
 #include "app/settings.h"
 #include "app/update_log.h"
+#include "framework/strings.h"
 #include "support/sim_client.h"
 #include "support/test_support.h"
 #include "support/update_log_reader.h"
@@ -31,12 +32,14 @@ public:
     std::wstring swapProgram, swapTarget;
 };
 
-// 5000 bytes (not a whole number of transfer buffers), zeros included.
+// A build newer than the running one (1.0.1.0), so a complete download is
+// handed over; its size is not a whole number of transfer buffers.
 std::string Body() {
-    std::string body;
-    for (int i = 0; i < 5000; ++i)
-        body += static_cast<char>((i * 7 + i / 256) & 0xFF);
-    return body;
+    return ReadFileBytes(ORV_VERSION_FIXTURE_1_0_2_0);
+}
+
+long BodySize() {
+    return static_cast<long>(Body().size());
 }
 
 class UpdateDownload : public ::testing::Test {
@@ -47,9 +50,9 @@ protected:
         updatelog::Remove();
     }
     std::wstring Url() const { return sim::Base() + L"/download/q5orv.exe"; }
-    void Serve(const std::string& extra) {
+    void Serve(const std::string& extra, const std::string& bytes = Body()) {
         ASSERT_TRUE(sim::Configure("{\"downloads\": {\"q5orv.exe\": {\"body_b64\": " +
-                                   sim::Json(sim::Base64(Body())) + extra + "}}}"));
+                                   sim::Json(sim::Base64(bytes)) + extra + "}}}"));
     }
     std::vector<std::wstring> Head(long length) const {
         return {L"ExcuUpdate,URL=" + Url(), L"Http QueryInfoStatusCode:200",
@@ -66,8 +69,10 @@ TEST_F(UpdateDownload, ExactLengthHandsOverWithTheDigest) {
     EXPECT_EQ(updater.swapProgram, updater.m_tempExePath);
     EXPECT_EQ(updater.swapTarget, GetDataFolder() + L"orv_update_tests.exe");
     EXPECT_TRUE(ReadFileBytes(updater.m_tempExePath) == Body());
-    auto expected = Head(5000);
-    expected.push_back(L"Finish download,file size=5000");
+    ASSERT_EQ(GetFileVersionString(fw::ModulePath()), L"1.0.1.0");
+    ASSERT_EQ(GetFileVersionString(updater.m_tempExePath), L"1.0.2.0");
+    auto expected = Head(BodySize());
+    expected.push_back(L"Finish download,file size=" + std::to_wstring(BodySize()));
     expected.push_back(L"Finish download,file md5=" + updatelog::Md5Of(Body()));
     EXPECT_EQ(updatelog::Texts(), expected) << updatelog::Lines(updatelog::Texts());
 }
@@ -75,21 +80,25 @@ TEST_F(UpdateDownload, ExactLengthHandsOverWithTheDigest) {
 // A body that does not match the announced length, however it comes about:
 // no hand-over and nothing logged after the length.
 TEST_F(UpdateDownload, WrongLengthDoesNotHandOver) {
+    // Served bytes: the build, or the build with one byte after it.
+    const std::string longer = Body() + "x";
     struct Case {
         const char* name;
         std::string extra;
+        const std::string& served;
         long announced;
         std::size_t written;
     };
     const Case cases[] = {
-        {"one byte more announced", R"(, "content_length": "+1")", 5001, 5000},
-        {"connection cut one byte early", R"(, "truncate": 4999)", 5000, 4999},
-        {"one byte fewer announced", R"(, "content_length": "-1")", 4999, 5000},
+        {"one byte more announced", R"(, "content_length": "+1")", Body(), BodySize() + 1, Body().size()},
+        {"connection cut one byte early", R"(, "truncate": )" + std::to_string(BodySize() - 1), Body(), BodySize(),
+         Body().size() - 1},
+        {"one byte fewer announced", R"(, "content_length": "-1")", longer, BodySize(), longer.size()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         updatelog::Remove();
-        Serve(c.extra);
+        Serve(c.extra, c.served);
         RecordingUpdater updater;
         updater.DownloadUpdate(Url());
         const std::string got = ReadFileBytes(updater.m_tempExePath);
@@ -103,7 +112,7 @@ TEST_F(UpdateDownload, WrongLengthDoesNotHandOver) {
             EXPECT_EQ(updatelog::Texts(), Head(c.announced)) << updatelog::Lines(updatelog::Texts());
             EXPECT_EQ(got.size(), c.written);
         }
-        EXPECT_TRUE(got == Body().substr(0, got.size()));
+        EXPECT_TRUE(got == c.served.substr(0, got.size()));
     }
 }
 
@@ -136,38 +145,78 @@ TEST_F(UpdateDownload, ErrorStatusLogsOnlyTheStatus) {
 // A leftover the check could not delete: the body goes after it, and the sum
 // of both decides.
 TEST_F(UpdateDownload, LeftoverFileCountsTowardsTheLength) {
+    // A matching sum is the build's start left over and the rest sent.
+    const std::string head = Body().substr(0, 1000);
+    const std::string rest = Body().substr(1000);
     struct Case {
         const char* name;
-        std::size_t leftover;
+        std::string leftover;
+        std::string served;
         std::string extra;
         long announced;
         bool handOver;
     };
     const Case cases[] = {
-        {"leftover of the announced length", 5000, "", 5000, false},
-        {"shorter leftover, sum matches", 1000, R"(, "content_length": "+1000")", 6000, true},
-        {"shorter leftover, sum too large", 1000, "", 5000, false},
+        {"leftover of the announced length", Body(), Body(), "", BodySize(), false},
+        {"shorter leftover, sum matches", head, rest, R"(, "content_length": "+1000")", BodySize(), true},
+        {"shorter leftover, sum too large", head, Body(), "", BodySize(), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         updatelog::Remove();
-        Serve(c.extra);
+        Serve(c.extra, c.served);
         RecordingUpdater updater;
-        const std::string leftover(c.leftover, 'L');
-        ASSERT_TRUE(WriteFileBytes(updater.m_tempExePath, leftover));
+        ASSERT_TRUE(WriteFileBytes(updater.m_tempExePath, c.leftover));
         updater.DownloadUpdate(Url());
 
         EXPECT_EQ(updater.swapped, c.handOver);
         auto expected = Head(c.announced);
-        if (c.leftover == static_cast<std::size_t>(c.announced)) {
+        if (c.leftover.size() == static_cast<std::size_t>(c.announced)) {
             expected.push_back(L"ERROR!Before download dwFileSize == dwToatlSize,exit");
-            EXPECT_TRUE(ReadFileBytes(updater.m_tempExePath) == leftover);
+            EXPECT_TRUE(ReadFileBytes(updater.m_tempExePath) == c.leftover);
         } else {
-            EXPECT_TRUE(ReadFileBytes(updater.m_tempExePath) == leftover + Body());
+            EXPECT_TRUE(ReadFileBytes(updater.m_tempExePath) == c.leftover + c.served);
         }
         if (c.handOver) {
             expected.push_back(L"Finish download,file size=" + std::to_wstring(c.announced));
-            expected.push_back(L"Finish download,file md5=" + updatelog::Md5Of(leftover + Body()));
+            expected.push_back(L"Finish download,file md5=" + updatelog::Md5Of(c.leftover + c.served));
+        }
+        EXPECT_EQ(updatelog::Texts(), expected) << updatelog::Lines(updatelog::Texts());
+    }
+}
+
+// The reply is not signed: a complete download whose own version is not
+// newer than the running build (1.0.1.0) is refused, deleted and logged.
+TEST_F(UpdateDownload, OnlyABuildNewerThanTheRunningOneHandsOver) {
+    struct Case {
+        const char* name;
+        std::string served;
+        std::wstring version;
+        bool handOver;
+    };
+    const Case cases[] = {
+        {"older build", ReadFileBytes(ORV_VERSION_FIXTURE_1_0_0_9), L"1.0.0.9", false},
+        {"the running build again", ReadFileBytes(ORV_LAUNCHER_EXE), L"1.0.1.0", false},
+        {"no version resource", std::string(5000, 'M'), L"None VerSion Supprot", false},
+        {"newer build", ReadFileBytes(ORV_VERSION_FIXTURE_1_0_10_0), L"1.0.10.0", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.served.empty());
+        updatelog::Remove();
+        Serve("", c.served);
+        RecordingUpdater updater;
+        updater.DownloadUpdate(Url());
+
+        EXPECT_EQ(updater.swapped, c.handOver);
+        EXPECT_EQ(FileExists(updater.m_tempExePath), c.handOver);
+        const long size = static_cast<long>(c.served.size());
+        auto expected = Head(size);
+        expected.push_back(L"Finish download,file size=" + std::to_wstring(size));
+        expected.push_back(L"Finish download,file md5=" + updatelog::Md5Of(c.served));
+        if (!c.handOver) {
+            expected.push_back(L"Version check failed:the download is version " + c.version + L", running 1.0.1.0");
+            expected.push_back(updatelog::kSeparator);
         }
         EXPECT_EQ(updatelog::Texts(), expected) << updatelog::Lines(updatelog::Texts());
     }

@@ -34,13 +34,13 @@ TEST(UpdateChain, NewerBuildReplacesTheProgramCopyAndStartsIt) {
     const std::wstring programCopy = dataFolder + L"OrvaliaLauncher.exe";
     ASSERT_TRUE(::CopyFileW(ORV_UPDATE_HOST_EXE, launcher.c_str(), FALSE));
     ASSERT_TRUE(::CopyFileW(ORV_UPDATE_HOST_EXE, programCopy.c_str(), FALSE));
-    const std::string newBuild = ReadFileBytes(ORV_LAUNCHER_EXE);
+    const std::string newBuild = ReadFileBytes(ORV_LAUNCHER_NEXT_EXE);
     ASSERT_FALSE(newBuild.empty());
     ASSERT_NE(ReadFileBytes(programCopy), newBuild);
 
     ASSERT_TRUE(sim::Configure(R"({"version": {"body": "{base}/download/q5orv.exe"},)"
                                R"( "downloads": {"q5orv.exe": {"file": )" +
-                               sim::Json(ORV_LAUNCHER_EXE_UNIX) + "}}}"));
+                               sim::Json(ORV_LAUNCHER_NEXT_EXE_UNIX) + "}}}"));
 
     Process check = Process::Start(launcher, L"\"" + launcher + L"\" " + sim::Base());
     ASSERT_TRUE(check.Started());
@@ -64,7 +64,7 @@ TEST(UpdateChain, NewerBuildReplacesTheProgramCopyAndStartsIt) {
     EXPECT_TRUE(ReadFileBytes(programCopy) == newBuild) << "program copy not replaced";
 
     std::wstring md5;
-    ASSERT_EQ(GetFileMd5(ORV_LAUNCHER_EXE, md5), 1);
+    ASSERT_EQ(GetFileMd5(ORV_LAUNCHER_NEXT_EXE, md5), 1);
     const std::wstring url = sim::Base() + L"/download/q5orv.exe";
     const std::wstring length = std::to_wstring(newBuild.size());
     const std::vector<std::wstring> expected = {
@@ -77,7 +77,7 @@ TEST(UpdateChain, NewerBuildReplacesTheProgramCopyAndStartsIt) {
         L"Finish download,file size=" + length,
         L"Finish download,file md5=" + md5,
         L"Finish download,current file md5=" + md5,
-        L"Update success.Current Version:" + GetFileVersionString(ORV_LAUNCHER_EXE),
+        L"Update success.Current Version:" + GetFileVersionString(ORV_LAUNCHER_NEXT_EXE),
         updatelog::kSeparator,
     };
     const auto texts = updatelog::Texts();
