@@ -13,6 +13,11 @@ std::wstring FromFourth(const std::wstring& s) {
     return s.size() > 3 ? s.substr(3) : std::wstring();
 }
 
+std::wstring FileNameOf(const std::wstring& path) {
+    const auto slash = path.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
 }  // namespace
 
 long ParseHandleText(const std::wstring& text) {
@@ -95,4 +100,14 @@ RoleChoice SelectRole(const std::wstring& commandLine) {
         }
     }
     return RoleAfterSwap(commandLine);
+}
+
+std::wstring InstalledFileName(const std::wstring& commandLine, const std::wstring& runningPath) {
+    const RoleChoice choice = SelectRole(commandLine);
+    if (choice.role == ProcessRole::Swap) {
+        const std::wstring target = FileNameOf(choice.argument);
+        if (!target.empty())
+            return target;
+    }
+    return FileNameOf(runningPath);
 }

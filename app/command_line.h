@@ -31,6 +31,11 @@ RoleChoice SelectRole(const std::wstring& commandLine);
 // the game process when the switches name a frame window, else the launcher.
 RoleChoice RoleAfterSwap(const std::wstring& commandLine);
 
+// The file name the program copy is installed under: the running file's,
+// except for a download that carries on as launcher after its swap failed,
+// which stands in for the program it was to replace ("-d <path>").
+std::wstring InstalledFileName(const std::wstring& commandLine, const std::wstring& runningPath);
+
 // "-frameWnd=<handle> ... -gameurl=<url>" as the frame writes them.
 GameSwitches ParseGameSwitches(const std::wstring& commandLine);
 

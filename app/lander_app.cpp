@@ -1,6 +1,7 @@
 #include "app/lander_app.h"
 
 #include "app/command_line.h"
+#include "app/settings.h"
 #include "app/swap.h"
 #include "frame/lander_dlg.h"
 #include "framework/strings.h"
@@ -18,11 +19,24 @@
 
 CLander_Q5App theApp;
 
+namespace {
+
+// The profile is the installed program's, also for a download that carries
+// on as launcher after its swap failed.
+std::wstring ProfileName() {
+    const std::wstring name = ProgramCopyName();
+    const auto dot = name.find_last_of(L'.');
+    return dot == std::wstring::npos ? name : name.substr(0, dot);
+}
+
+}  // namespace
+
 CLander_Q5App::CLander_Q5App() = default;
 CLander_Q5App::~CLander_Q5App() = default;
 
 BOOL CLander_Q5App::InitInstance() {
     const std::wstring commandLine = ::GetCommandLineW();
+    m_appName = ProfileName();
     RoleChoice choice = SelectRole(commandLine);
     // The game process's frame waits for its window; the common start-up
     // loads COM, GDI+ and the common controls, so it comes after the window

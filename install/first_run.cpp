@@ -35,11 +35,6 @@ void CreateFolderIfMissing(const std::wstring& path) {
         ::CreateDirectoryW(path.c_str(), nullptr);
 }
 
-std::wstring FileName(const std::wstring& path) {
-    const auto slash = path.find_last_of(L'\\');
-    return slash == std::wstring::npos ? path : path.substr(slash + 1);
-}
-
 std::wstring FolderOf(const std::wstring& path) {
     const auto slash = path.find_last_of(L'\\');
     return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
@@ -191,7 +186,7 @@ void FirstRunSetup() {
 
     ExtractDefaults(data);
 
-    const std::wstring copy = data + L"\\" + FileName(running);
+    const std::wstring copy = data + L"\\" + ProgramCopyName();
     // What a replacement killed half-way (this start's copy, or an update's
     // swap) left beside the copy or beside the program that was updated.
     RemoveReplacementLeftover(copy);

@@ -318,7 +318,7 @@ CUpdater::CUpdater(const std::wstring& tempName) {
     m_tempExePath = cache + tempName;
     if (::GetFileAttributesW(m_tempExePath.c_str()) != INVALID_FILE_ATTRIBUTES)
         ::DeleteFileW(m_tempExePath.c_str());
-    m_targetPath = GetDataFolder() + FileNameOfPath(fw::ModulePath());
+    m_targetPath = GetDataFolder() + ProgramCopyName();
 }
 
 bool CUpdater::CheckVersion(const std::wstring& base, const std::wstring& path,

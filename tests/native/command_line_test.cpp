@@ -98,4 +98,32 @@ TEST(ParseHandleText, CLibraryRules) {
     }
 }
 
+// The name the program copy is installed under. A download carrying on
+// after a failed swap must name the copy it was to replace, or it installs a
+// second copy under its temporary name.
+TEST(InstalledFileName, Table) {
+    const struct {
+        const wchar_t* commandLine;
+        const wchar_t* running;
+        const wchar_t* expected;
+    } cases[] = {
+        {L"\"C:\\Users\\p\\Downloads\\orv.exe\" 1", L"C:\\Users\\p\\Downloads\\orv.exe", L"orv.exe"},
+        {L"", L"C:\\data\\orv.exe", L"orv.exe"},
+        {L"-d C:\\Users\\p\\AppData\\Roaming\\zaro\\orv\\OrvaliaLauncher.exe",
+         L"C:\\Users\\p\\AppData\\Roaming\\cache\\q5orvtmp.exe", L"OrvaliaLauncher.exe"},
+        {L"-d C:\\My Games\\zaro orv\\My Launcher.exe", L"C:\\cache\\q5orvtmp.exe", L"My Launcher.exe"},
+        // No file name after the switch: the running one.
+        {L"-d C:\\data\\", L"C:\\cache\\q5orvtmp.exe", L"q5orvtmp.exe"},
+        {L"-d", L"C:\\cache\\q5orvtmp.exe", L"q5orvtmp.exe"},
+        {L"-d orv.exe", L"C:\\cache\\q5orvtmp.exe", L"orv.exe"},
+        // Other roles name the running file.
+        {L"\"C:\\data\\orv.exe\" -u", L"C:\\data\\orv.exe", L"orv.exe"},
+        {L"-u C:\\data\\orv.exe", L"C:\\cache\\q5vrtmpu.exe", L"q5vrtmpu.exe"},
+        {L"-frameWnd=123 -gameurl=http://x/y?-d z", L"C:\\data\\orv.exe", L"orv.exe"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(InstalledFileName(c.commandLine, c.running), c.expected)
+            << ::testing::PrintToString(std::wstring(c.commandLine));
+}
+
 }  // namespace
