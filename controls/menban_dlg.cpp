@@ -39,6 +39,22 @@ BOOL CMenbanDlg::OnInitDialog() {
     return TRUE;
 }
 
+void CMenbanDlg::ShowOver(const RECT& screen) {
+    if (!m_hWnd)
+        return;
+    ::SetWindowPos(m_hWnd, nullptr, screen.left, screen.top, screen.right - screen.left, screen.bottom - screen.top,
+                   SWP_NOZORDER);
+    ::SetTimer(m_hWnd, kMenbanTimerId, kMenbanTimerPeriod, nullptr);
+    ::ShowWindow(m_hWnd, SW_SHOW);
+}
+
+void CMenbanDlg::Hide() {
+    if (!m_hWnd)
+        return;
+    ::KillTimer(m_hWnd, kMenbanTimerId);
+    ::ShowWindow(m_hWnd, SW_HIDE);
+}
+
 UINT CMenbanDlg::CurrentFrameId() const {
     if (!m_currentFrame)
         return 0;

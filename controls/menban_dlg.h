@@ -23,6 +23,10 @@ public:
     explicit CMenbanDlg(HWND parent = nullptr);
     ~CMenbanDlg() override;
 
+    // Shown over this screen rectangle, its icon moving; Hide stops both.
+    void ShowOver(const RECT& screen);
+    void Hide();
+
     // Resource id of the frame shown now (0 before initialisation).
     UINT CurrentFrameId() const;
     // Where the icon is drawn in the client area now.

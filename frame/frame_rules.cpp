@@ -162,3 +162,12 @@ ScreenPoint MaximizedOrigin(const ScreenBox& taskbar, const ScreenBox& workArea)
         return {taskbar.right, 0};
     return {0, 0};
 }
+
+bool GameRestartAllowed(const std::vector<std::uint32_t>& restartTicks, std::uint32_t now) {
+    std::size_t recent = 0;
+    for (const std::uint32_t tick : restartTicks) {
+        if (static_cast<std::uint32_t>(now - tick) < kGameRestartWindowMs)
+            ++recent;
+    }
+    return recent < kGameRestartLimit;
+}

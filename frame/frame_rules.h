@@ -3,7 +3,9 @@
 // frame goes beside the taskbar.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 // Percent-decodes the URL's UTF-8 bytes and reads the result as UTF-8. A "%"
 // counts only when two hexadecimal digits follow; anything else, "+"
@@ -31,3 +33,10 @@ struct ScreenPoint {
 // Top-left corner of the maximised frame: below a taskbar at the top of the
 // work area, right of one at its left, else the screen's corner.
 ScreenPoint MaximizedOrigin(const ScreenBox& taskbar, const ScreenBox& workArea);
+
+// A game that keeps dying is restarted at most kGameRestartLimit times within
+// kGameRestartWindowMs; the ticks are the millisecond counter's values
+// (which wraps) at each earlier restart.
+constexpr std::size_t kGameRestartLimit = 3;
+constexpr std::uint32_t kGameRestartWindowMs = 120000;
+bool GameRestartAllowed(const std::vector<std::uint32_t>& restartTicks, std::uint32_t now);

@@ -313,6 +313,9 @@ void CLander_Q5Dlg::OnTimer(UINT_PTR id) {
     if (id == IDT_REFIT) {
         FitToWorkArea();
         ::KillTimer(m_hWnd, IDT_REFIT);
+    } else if (id == IDT_GAME_WATCH) {
+        WatchGame();
+        return;
     }
     Default(WM_TIMER, id, 0);
 }
@@ -386,6 +389,9 @@ LRESULT CLander_Q5Dlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return OnTrayIcon(wParam, lParam);
     case WM_GAMEWND_READY:
         OnGameWndReady(reinterpret_cast<HWND>(wParam));
+        return 0;
+    case WM_GAME_STARTED:
+        OnGameStarted(reinterpret_cast<HANDLE>(lParam));
         return 0;
     default:
         return fw::Dialog::WindowProc(message, wParam, lParam);

@@ -13,11 +13,17 @@
 #include "framework/handles.h"
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 // Timer that fits a frame restored from the taskbar back onto the work area.
 constexpr UINT_PTR IDT_REFIT = 102;
+// Timer that checks whether the game window still lives.
+constexpr UINT_PTR IDT_GAME_WATCH = 103;
+// The launch thread hands over the handle of the game process it started.
+constexpr UINT WM_GAME_STARTED = WM_APP + 1;
 // Global hotkey ids registered for the frame.
 constexpr int HOTKEY_BOSS = 2;
 constexpr int HOTKEY_FULLSCREEN = 3;
@@ -80,8 +86,16 @@ private:
     void StartGameLaunch();
     void OnSize();
     void OnGameWndReady(HWND gameWnd);
+    void OnGameStarted(HANDLE process);
     void OnBtnRefresh();
     void CloseGameWindow();
+    // The game's return when its process ends on its own.
+    void WatchGame();
+    void OnGameLost();
+    void RestartGame();
+    void AskAfterRepeatedLosses();
+    void ShowRestartOverlay();
+    RECT GameAreaOnScreen() const;
 
     // Boss key and fullscreen (boss_key.cpp)
     void RegisterHotkeys();
@@ -101,6 +115,7 @@ private:
     void OnBtnClose();
     bool ConfirmClose();
     void OnBtnServer();
+    void ReselectServer();
     void StartNewLauncher();
     void CreateOverlay();
     void OnBtnClearCache();
@@ -121,6 +136,13 @@ private:
     bool m_trayAdded = false;
     std::unique_ptr<controls::CMenbanDlg> m_overlay;
     HWND m_gameWnd = nullptr;  // a window of the game process, once announced
+    bool m_gameAwaited = false;   // a game process started, its window not yet announced
+    fw::UniqueKernelHandle m_gameProcess;  // watched for its end, never waited on
+    DWORD m_gameLaunchTick = 0;
+    bool m_gameEnding = false;    // the frame ends it: never restarted again
+    bool m_gameRestartShown = false;
+    bool m_gameLossAsked = false;
+    std::vector<std::uint32_t> m_gameRestarts;  // ticks of the recent restarts
     std::wstring m_serverName;
     controls::PngImagePtr m_titleLeft;
     controls::PngImagePtr m_titleMiddle;

@@ -94,6 +94,10 @@ bool CLander_Q5Dlg::ConfirmClose() {
 void CLander_Q5Dlg::OnBtnServer() {
     if (AskUser(L"选服", L"是否退出当前区服，重新选择新区服？") != IDOK)
         return;
+    ReselectServer();
+}
+
+void CLander_Q5Dlg::ReselectServer() {
     ::ShowWindow(m_hWnd, SW_HIDE);
     CloseGameWindow();
     StartNewLauncher();
@@ -126,16 +130,13 @@ void CLander_Q5Dlg::OnBtnClearCache() {
         return;
     RECT frame{};
     ::GetWindowRect(m_hWnd, &frame);
-    ::SetWindowPos(*m_overlay, nullptr, frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top,
-                   SWP_NOZORDER);
-    ::SetTimer(*m_overlay, controls::kMenbanTimerId, controls::kMenbanTimerPeriod, nullptr);
-    ::ShowWindow(*m_overlay, SW_SHOW);
+    m_overlay->SetText(L"");
+    m_overlay->ShowOver(frame);
     fw::UniqueKernelHandle worker(::CreateThread(nullptr, 0, &CacheCleanThread, m_hWnd, 0, nullptr));
 }
 
 void CLander_Q5Dlg::OnCacheCleared() {
     if (!m_overlay || !m_overlay->m_hWnd)
         return;
-    ::KillTimer(*m_overlay, controls::kMenbanTimerId);
-    ::ShowWindow(*m_overlay, SW_HIDE);
+    m_overlay->Hide();
 }

@@ -217,6 +217,12 @@ public:
     const PROCESS_INFORMATION& get() const { return m_info; }
     HANDLE process() const { return m_info.hProcess; }
     HANDLE thread() const { return m_info.hThread; }
+    // The process handle handed to the caller, who closes it.
+    HANDLE release_process() {
+        const HANDLE process = m_info.hProcess;
+        m_info.hProcess = nullptr;
+        return process;
+    }
     void reset() {
         if (m_info.hThread)
             ::CloseHandle(m_info.hThread);

@@ -113,4 +113,24 @@ TEST(MaximizedOrigin, SitsBesideTheTaskbar) {
     }
 }
 
+TEST(GameRestartAllowed, ThreeRestartsWithinTwoMinutesAreTheLast) {
+    const struct {
+        const char* name;
+        std::vector<std::uint32_t> restarts;
+        std::uint32_t now;
+        bool allowed;
+    } cases[] = {
+        {"first death", {}, 5000, true},
+        {"two recent", {1000, 2000}, 3000, true},
+        {"three recent", {1000, 2000, 3000}, 4000, false},
+        {"three, the oldest just out of the window", {1000, 2000, 3000}, 1000 + 120000, true},
+        {"three, the oldest one tick inside", {1000, 2000, 3000}, 1000 + 119999, false},
+        {"many old ones", {1, 2, 3, 4, 5}, 500000, true},
+        // The counter wraps after 49.7 days; a restart just before counts.
+        {"across the wrap", {0xFFFFF000u, 0xFFFFF800u, 0xFFFFFF00u}, 0x00000100u, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GameRestartAllowed(c.restarts, c.now), c.allowed) << c.name;
+}
+
 }  // namespace

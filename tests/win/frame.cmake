@@ -26,7 +26,8 @@ target_compile_definitions(orv_frame_tests PRIVATE
 set_target_properties(orv_frame_tests PROPERTIES CROSSCOMPILING_EMULATOR
   "${CMAKE_CURRENT_LIST_DIR}/with-sim.sh;-;${CMAKE_BINARY_DIR}/wine-run")
 gtest_discover_tests(orv_frame_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-  TEST_FILTER "-*Benchmark*:FrameServer.*"  # benchmarks: tools/benchmarks.sh
+  # benchmarks: tools/benchmarks.sh; the game's return: under a window manager below
+  TEST_FILTER "-*Benchmark*:FrameServer.*:FrameGameReturn.*:FrameHotkeys.AGameThatComesBack*"
   PROPERTIES LABELS windows TIMEOUT 180)
 # Tests that start the program in its launcher role: it asks the address
 # built into it (127.0.0.1:18080), where a test of the unchanged program may
@@ -61,3 +62,10 @@ foreach(panel none bottom top left)
     TEST_PREFIX "Desktop." TEST_SUFFIX "/panel-${panel}"
     PROPERTIES LABELS windows TIMEOUT 180 ENVIRONMENT "ORV_PANEL=${edge}")
 endforeach()
+# The game's return after its process ended, on a player's desktop (openbox
+# and a bottom panel). A box's Cancel starts a fresh launcher, which asks the
+# address built into the program: the fixed port's lock.
+gtest_discover_tests(orv_frame_desktop_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+  TEST_FILTER "FrameGameReturn.*:FrameHotkeys.AGameThatComesBack*"
+  TEST_PREFIX "Desktop." TEST_SUFFIX "/panel-bottom"
+  PROPERTIES LABELS windows TIMEOUT 180 ENVIRONMENT "ORV_PANEL=bottom" RESOURCE_LOCK orv_sim_port_18080)

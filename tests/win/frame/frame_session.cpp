@@ -7,6 +7,7 @@
 #include "support/skin_support.h"
 
 #include <shellapi.h>
+#include <winternl.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -91,6 +92,25 @@ std::vector<DWORD> FrameSession::ProcessesStartedSince() const {
     return ProcessesNamed(FileName(ORV_LAUNCHER_EXE), except);
 }
 
+bool FrameSession::FollowNextGame(DWORD milliseconds) {
+    const HWND last = m_game;
+    HWND next = nullptr;
+    if (!WaitFor(
+            [&] {
+                next = driver::WaitForGameWindow(m_frame, 0);
+                return next && next != last;
+            },
+            milliseconds))
+        return false;
+    m_game = next;
+    ::GetWindowThreadProcessId(m_game, &m_gamePid);
+    m_gameProcess.reset(::OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION |
+                                          PROCESS_QUERY_INFORMATION | PROCESS_VM_READ | PROCESS_CREATE_THREAD |
+                                          PROCESS_VM_OPERATION,
+                                      FALSE, m_gamePid));
+    return static_cast<bool>(m_gameProcess);
+}
+
 bool FrameSession::Start(const FrameOptions& options) {
     LetTheHostSizeItsOwnWindows();
     m_launchersBefore = ProcessesNamed(FileName(ORV_LAUNCHER_EXE), {});
@@ -117,8 +137,10 @@ bool FrameSession::Start(const FrameOptions& options) {
         return false;
     }
     ::GetWindowThreadProcessId(m_game, &m_gamePid);
-    m_gameProcess.reset(::OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE,
-                                      m_gamePid));
+    m_gameProcess.reset(::OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION |
+                                          PROCESS_QUERY_INFORMATION | PROCESS_VM_READ | PROCESS_CREATE_THREAD |
+                                          PROCESS_VM_OPERATION,
+                                      FALSE, m_gamePid));
     // The announcement follows the reparenting at once; let it arrive.
     testing_support::PumpFor(300);
     return true;
@@ -170,6 +192,38 @@ bool FrameSession::TrayIconPresent() const {
     data.hWnd = m_frame;
     data.uID = 0;
     return ::Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
+}
+
+std::wstring CommandLineOf(HANDLE process) {
+    using QueryInformation = NTSTATUS(WINAPI*)(HANDLE, PROCESSINFOCLASS, void*, ULONG, ULONG*);
+    const auto query = reinterpret_cast<QueryInformation>(
+        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationProcess")));
+    PROCESS_BASIC_INFORMATION basic{};
+    if (!query || query(process, ProcessBasicInformation, &basic, sizeof(basic), nullptr) != 0)
+        return {};
+    // The same bitness on both sides: the structures read as they are.
+    PEB peb{};
+    RTL_USER_PROCESS_PARAMETERS parameters{};
+    if (!::ReadProcessMemory(process, basic.PebBaseAddress, &peb, sizeof(peb), nullptr) ||
+        !::ReadProcessMemory(process, peb.ProcessParameters, &parameters, sizeof(parameters), nullptr))
+        return {};
+    std::wstring line(parameters.CommandLine.Length / sizeof(wchar_t), L'\0');
+    if (!line.empty() &&
+        !::ReadProcessMemory(process, parameters.CommandLine.Buffer, &line[0], parameters.CommandLine.Length, nullptr))
+        return {};
+    return line;
+}
+
+bool CrashFromOutside(HANDLE process) {
+    fw::UniqueHKey key;
+    if (::RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Wine\\WineDbg", 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                          key.put(), nullptr) == ERROR_SUCCESS) {
+        const DWORD no = 0;
+        ::RegSetValueExW(key.get(), L"ShowCrashDialog", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&no), sizeof(no));
+    }
+    const auto nowhere = reinterpret_cast<LPTHREAD_START_ROUTINE>(static_cast<ULONG_PTR>(0x10));
+    fw::UniqueKernelHandle thread(::CreateRemoteThread(process, nullptr, 0, nowhere, nullptr, 0, nullptr));
+    return static_cast<bool>(thread);
 }
 
 void PressChord(const std::vector<WORD>& keys) {

@@ -69,6 +69,11 @@ public:
     // Clicks the prompt's OK or Cancel with the mouse.
     void Answer(HWND prompt, UINT buttonId) const;
 
+    // After the game process ended on its own: waits for the frame's next
+    // game window (a child other than the last one) and follows it and its
+    // process. False when none came in time.
+    bool FollowNextGame(DWORD milliseconds);
+
     // Processes of the launcher's file name that are neither this frame's
     // game process nor were running when the session started.
     std::vector<DWORD> ProcessesStartedSince() const;
@@ -103,6 +108,14 @@ bool Xdo(const std::wstring& commands);
 bool XdoKey(const std::wstring& keys);
 // A left-button press at a screen point, a move by (dx, dy) and the release.
 bool XdoDrag(POINT from, int dx, int dy);
+
+// The command line a running process was started with; empty when it
+// cannot be read.
+std::wstring CommandLineOf(HANDLE process);
+
+// Ends a process the way a fault in it does: a thread of its own started at
+// an address where no code is. Wine is told to show no crash dialog first.
+bool CrashFromOutside(HANDLE process);
 
 // Processes of this executable's file name other than the ones given.
 std::vector<DWORD> ProcessesNamed(const std::wstring& exeName, const std::vector<DWORD>& except);
