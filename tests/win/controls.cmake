@@ -19,8 +19,9 @@ set_tests_properties(controls.skin_gallery PROPERTIES LABELS windows TIMEOUT 180
 # cmake/wine-test.sh), so they may run beside others.
 add_executable(orv_controls_ui_tests ${CMAKE_CURRENT_LIST_DIR}/controls/widgets_test.cpp
                ${CMAKE_CURRENT_LIST_DIR}/support/skin_support.cpp
-               ${CMAKE_CURRENT_LIST_DIR}/support/test_support.cpp ${ORV_RC})
-target_link_libraries(orv_controls_ui_tests PRIVATE orv_win GTest::gtest_main)
+               ${CMAKE_CURRENT_LIST_DIR}/support/test_support.cpp
+               ${CMAKE_CURRENT_LIST_DIR}/support/test_main.cpp ${ORV_RC})
+target_link_libraries(orv_controls_ui_tests PRIVATE orv_win GTest::gtest)
 target_link_options(orv_controls_ui_tests PRIVATE ${ORV_STATIC_LINK})
 target_include_directories(orv_controls_ui_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}
   ${CMAKE_SOURCE_DIR}/res ${CMAKE_BINARY_DIR}/generated)

@@ -1,0 +1,77 @@
+// The Windows test programs' entry: gtest's tests, run on a thread of their
+// own, and an exit once no other thread of the process is left.
+//
+// Under Wine 8 a process that exits while another of its threads lives can
+// die of SIGSEGV after its last test passed: the exit has the server kill
+// the other threads and goes on into the C library's exit without waiting,
+// and a thread still in its kill signal's handler then faults in the
+// torn-down library. gtest starts such a thread itself: the watcher of its
+// thread-local values (SCOPED_TRACE brings them up), which waits for the
+// thread that used them to end. With the tests on a thread of their own,
+// that watcher ends by itself once the tests' thread is done, and the exit
+// waits for it (and any other thread still ending) before it begins.
+#include "framework/handles.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <tlhelp32.h>
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+// Threads that keep running (a pool's idle worker) hold the exit back no
+// longer than this.
+constexpr DWORD kOtherThreadsLimitMs = 2000;
+
+std::vector<DWORD> OtherThreads() {
+    std::vector<DWORD> ids;
+    fw::UniqueKernelHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+    if (!snapshot)
+        return ids;
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = ::Thread32First(snapshot.get(), &entry); more; more = ::Thread32Next(snapshot.get(), &entry)) {
+        if (entry.th32OwnerProcessID == ::GetCurrentProcessId() && entry.th32ThreadID != ::GetCurrentThreadId())
+            ids.push_back(entry.th32ThreadID);
+    }
+    return ids;
+}
+
+void WaitForOtherThreadsToEnd() {
+    const DWORD start = ::GetTickCount();
+    for (const DWORD id : OtherThreads()) {
+        fw::UniqueKernelHandle thread(::OpenThread(SYNCHRONIZE, FALSE, id));
+        const DWORD spent = ::GetTickCount() - start;
+        if (thread && spent < kOtherThreadsLimitMs)
+            ::WaitForSingleObject(thread.get(), kOtherThreadsLimitMs - spent);
+    }
+    // A thread's handle is signalled a moment before the host system has
+    // let the thread go.
+    ::Sleep(20);
+}
+
+struct TestRun {
+    int result = 1;
+};
+
+DWORD WINAPI RunTests(void* parameter) {
+    static_cast<TestRun*>(parameter)->result = RUN_ALL_TESTS();
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    TestRun run;
+    fw::UniqueKernelHandle tests(::CreateThread(nullptr, 0, &RunTests, &run, 0, nullptr));
+    if (!tests)
+        return RUN_ALL_TESTS();
+    ::WaitForSingleObject(tests.get(), INFINITE);
+    std::fflush(nullptr);
+    WaitForOtherThreadsToEnd();
+    return run.result;
+}
