@@ -46,6 +46,8 @@ void CMenbanDlg::ShowOver(const RECT& screen) {
                    SWP_NOZORDER);
     ::SetTimer(m_hWnd, kMenbanTimerId, kMenbanTimerPeriod, nullptr);
     ::ShowWindow(m_hWnd, SW_SHOW);
+    // Drawn at once: the work it covers may be over before a paint would come.
+    ::UpdateWindow(m_hWnd);
 }
 
 void CMenbanDlg::Hide() {

@@ -70,6 +70,10 @@ void CLander_Q5Dlg::StartGameLaunch() {
 void CLander_Q5Dlg::WatchGame() {
     if (m_gameEnding || m_gameLossAsked)
         return;
+    // A question is up (the quit or server prompt): its answer comes first,
+    // and the cover would hide it.
+    if (!::IsWindowEnabled(m_hWnd))
+        return;
     const bool processEnded = m_gameProcess && ::WaitForSingleObject(m_gameProcess.get(), 0) == WAIT_OBJECT_0;
     const bool windowGone = m_gameWnd && !::IsWindow(m_gameWnd);
     const bool neverAnnounced =

@@ -4,6 +4,7 @@
 // simulator's log, the prefix's files and registry). Each step leaves a
 // screenshot under the build folder (or ORV_E2E_SHOTS).
 #include "app/settings.h"
+#include "frame/frame_layout.h"
 #include "res/resource.h"
 #include "framework/handles.h"
 #include "support/launcher_driver.h"
@@ -408,6 +409,89 @@ TEST_F(Road, UninstallFromTheStartMenuRemovesTheInstallationAndAStartInstallsAga
 
     ASSERT_NO_FATAL_FAILURE(startAndQuit("start after the uninstall"));
     ::CoUninitialize();
+}
+
+// The game page's process ends under the player (ended from the task
+// manager, then a fault in it): the game comes back in the frame, started
+// the same way, without a new login; quitting while it comes back leaves no
+// game process behind.
+TEST_F(Road, GameWhoseProcessEndsComesBackWithoutANewLogin) {
+    const std::wstring road = L"game-return";
+    const std::wstring reloading = L"\u6e38\u620f\u91cd\u65b0\u52a0\u8f7d\u4e2d\u2026\u2026";
+    ASSERT_TRUE(MakeFolders(ShotsDir(road)));
+    Process launcher = Process::Start(kProgram, L"\"" + kProgram + L"\"");
+    ASSERT_TRUE(launcher.Started());
+    const driver::PlayedRoad played = driver::LogInAndPlay(launcher.Id(), L"returner", kLong);
+    ASSERT_EQ(played.failure, "");
+    const std::string gameTarget = driver::GameTarget("returner");
+    size_t loads = 1;
+    ASSERT_TRUE(PumpUntil([&] { return CountTargets(gameTarget) == loads; }, kLong)) << SimLog();
+    auto openGame = [](HWND window) {
+        return fw::UniqueKernelHandle(::OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE | PROCESS_QUERY_INFORMATION |
+                                                        PROCESS_VM_READ | PROCESS_VM_OPERATION | PROCESS_CREATE_THREAD,
+                                                    FALSE, driver::ProcessOfWindow(window)));
+    };
+    HWND game = played.game;
+    fw::UniqueKernelHandle process = openGame(game);
+    ASSERT_TRUE(process);
+    const std::wstring commandLine = driver::CommandLineOf(process.get());
+    ASSERT_FALSE(commandLine.empty());
+
+    const struct {
+        const wchar_t* name;
+        bool (*end)(HANDLE);
+    } ways[] = {
+        {L"1-ended", [](HANDLE p) { return ::TerminateProcess(p, 1) != FALSE; }},
+        {L"2-fault", &driver::CrashFromOutside},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(Narrow(way.name));
+        ASSERT_TRUE(way.end(process.get()));
+        // The cover with its text while the next game process starts. (Wine
+        // takes longer to put a layered window on the screen than the game
+        // takes to come back, so its pixels are not looked for here.)
+        HWND overlay = nullptr, next = nullptr;
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                if (!overlay)
+                    overlay = driver::FindWindowOf(launcher.Id(), L"#32770", reloading);
+                next = driver::WaitForGameWindow(played.frame, 0);
+                return next && next != game;
+            },
+            kLong))
+            << "the game did not come back";
+        EXPECT_NE(overlay, nullptr) << "no cover while the game came back";
+        EXPECT_EQ(::WaitForSingleObject(process.get(), 10000), static_cast<DWORD>(WAIT_OBJECT_0)) << "the old game lives";
+        game = next;
+        process = openGame(game);
+        ASSERT_TRUE(process);
+        EXPECT_EQ(driver::CommandLineOf(process.get()), commandLine);
+        EXPECT_EQ(::GetParent(game), played.frame);
+        RECT area{};
+        ::GetClientRect(played.frame, &area);
+        area.top += frame_layout::kStripHeight;
+        EXPECT_TRUE(PumpUntil(
+            [&] {
+                RECT placed = driver::WindowRect(game);
+                ::MapWindowPoints(nullptr, played.frame, reinterpret_cast<POINT*>(&placed), 2);
+                return SameRect(placed, area);
+            },
+            5000))
+            << "the game is not in its place below the strip";
+        ++loads;
+        EXPECT_TRUE(PumpUntil([&] { return CountTargets(gameTarget) == loads; }, kLong)) << SimLog();
+        if (overlay)
+            EXPECT_TRUE(PumpUntil([&] { return !::IsWindowVisible(overlay); }, 10000)) << "the cover stayed";
+        Shot(road, std::wstring(way.name) + L"-back", StripShown(played.frame));
+    }
+    EXPECT_EQ(driver::ProcessesOf(FileNameOf(kProgram)).size(), 2u) << "one launcher and one game";
+
+    // Quit while the game is on its way back.
+    ASSERT_TRUE(::TerminateProcess(process.get(), 1));
+    ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(game); }, 10000));
+    EXPECT_TRUE(driver::QuitThroughShownPrompt(launcher.Id(), played.frame));
+    EXPECT_TRUE(PumpUntil([&] { return driver::ProcessesOf(FileNameOf(kProgram)).empty(); }, 10000))
+        << "a game process outlived the launcher";
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include "support/skin_support.h"
 
 #include <shellapi.h>
-#include <winternl.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -192,38 +191,6 @@ bool FrameSession::TrayIconPresent() const {
     data.hWnd = m_frame;
     data.uID = 0;
     return ::Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
-}
-
-std::wstring CommandLineOf(HANDLE process) {
-    using QueryInformation = NTSTATUS(WINAPI*)(HANDLE, PROCESSINFOCLASS, void*, ULONG, ULONG*);
-    const auto query = reinterpret_cast<QueryInformation>(
-        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationProcess")));
-    PROCESS_BASIC_INFORMATION basic{};
-    if (!query || query(process, ProcessBasicInformation, &basic, sizeof(basic), nullptr) != 0)
-        return {};
-    // The same bitness on both sides: the structures read as they are.
-    PEB peb{};
-    RTL_USER_PROCESS_PARAMETERS parameters{};
-    if (!::ReadProcessMemory(process, basic.PebBaseAddress, &peb, sizeof(peb), nullptr) ||
-        !::ReadProcessMemory(process, peb.ProcessParameters, &parameters, sizeof(parameters), nullptr))
-        return {};
-    std::wstring line(parameters.CommandLine.Length / sizeof(wchar_t), L'\0');
-    if (!line.empty() &&
-        !::ReadProcessMemory(process, parameters.CommandLine.Buffer, &line[0], parameters.CommandLine.Length, nullptr))
-        return {};
-    return line;
-}
-
-bool CrashFromOutside(HANDLE process) {
-    fw::UniqueHKey key;
-    if (::RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Wine\\WineDbg", 0, nullptr, 0, KEY_SET_VALUE, nullptr,
-                          key.put(), nullptr) == ERROR_SUCCESS) {
-        const DWORD no = 0;
-        ::RegSetValueExW(key.get(), L"ShowCrashDialog", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&no), sizeof(no));
-    }
-    const auto nowhere = reinterpret_cast<LPTHREAD_START_ROUTINE>(static_cast<ULONG_PTR>(0x10));
-    fw::UniqueKernelHandle thread(::CreateRemoteThread(process, nullptr, 0, nowhere, nullptr, 0, nullptr));
-    return static_cast<bool>(thread);
 }
 
 void PressChord(const std::vector<WORD>& keys) {

@@ -109,14 +109,6 @@ bool XdoKey(const std::wstring& keys);
 // A left-button press at a screen point, a move by (dx, dy) and the release.
 bool XdoDrag(POINT from, int dx, int dy);
 
-// The command line a running process was started with; empty when it
-// cannot be read.
-std::wstring CommandLineOf(HANDLE process);
-
-// Ends a process the way a fault in it does: a thread of its own started at
-// an address where no code is. Wine is told to show no crash dialog first.
-bool CrashFromOutside(HANDLE process);
-
 // Processes of this executable's file name other than the ones given.
 std::vector<DWORD> ProcessesNamed(const std::wstring& exeName, const std::vector<DWORD>& except);
 

@@ -945,11 +945,11 @@ TEST(FrameGameReturn, AGameEndedFromOutsideComesBackStartedTheSameWay) {
         bool (*end)(HANDLE);
     } ways[] = {
         {"ended from the task manager", &EndFromTheTaskManager},
-        {"a fault in the game process", &frame_test::CrashFromOutside},
+        {"a fault in the game process", &driver::CrashFromOutside},
     };
     FrameSession frame;
     START_FRAME(frame);
-    const std::wstring commandLine = frame_test::CommandLineOf(frame.GameProcess());
+    const std::wstring commandLine = driver::CommandLineOf(frame.GameProcess());
     ASSERT_FALSE(commandLine.empty());
     for (const auto& way : ways) {
         SCOPED_TRACE(way.name);
@@ -965,7 +965,7 @@ TEST(FrameGameReturn, AGameEndedFromOutsideComesBackStartedTheSameWay) {
         EXPECT_STREQ(text, kReloading);
         EXPECT_TRUE(SameRect(WindowRect(overlay), GameAreaOnScreen(frame, false)))
             << Describe(WindowRect(overlay)) << " over " << Describe(GameAreaOnScreen(frame, false));
-        EXPECT_EQ(frame_test::CommandLineOf(frame.GameProcess()), commandLine);
+        EXPECT_EQ(driver::CommandLineOf(frame.GameProcess()), commandLine);
         EXPECT_TRUE(frame.WaitFor([&] { return GameCovers(frame, false); }, 5000));
         EXPECT_TRUE(frame.WaitFor(&SimServedTheGameAgain, 10000)) << "the game address was not fetched again";
         EXPECT_TRUE(frame.WaitFor([&] { return !::IsWindowVisible(overlay); }, 5000)) << "the cover stayed";
@@ -1053,6 +1053,25 @@ TEST(FrameGameReturn, QuitWhileTheGameComesBackLeavesNoGameProcess) {
     EXPECT_EQ(code, 0u);
     EXPECT_TRUE(frame.WaitFor([&] { return frame.ProcessesStartedSince().empty(); }, 10000))
         << "a game process outlived the frame";
+}
+
+// A game that ends while a question is up comes back once it is answered,
+// not under it (its cover would hide the question).
+TEST(FrameGameReturn, AGameEndedWhileTheQuitPromptIsUpComesBackAfterCancel) {
+    FrameSession frame;
+    START_FRAME(frame);
+    frame.ClickButton(IDC_BTN_CLOSE);
+    const HWND prompt = driver::WaitForQuestion(frame.Host().Id(), L"\u5173\u95ed\u63d0\u793a", 5000);
+    ASSERT_NE(prompt, nullptr);
+    const HWND old = frame.Game();
+    ASSERT_TRUE(EndFromTheTaskManager(frame.GameProcess()));
+    ASSERT_TRUE(frame.WaitFor([&] { return !::IsWindow(old); }, 10000));
+    PumpFor(1500);
+    EXPECT_TRUE(frame.ProcessesStartedSince().empty()) << "a game started under the prompt";
+    EXPECT_TRUE(::IsWindowVisible(prompt));
+    driver::Answer(prompt, IDCANCEL);
+    ASSERT_TRUE(frame.FollowNextGame(20000)) << "the game did not come back after Cancel";
+    EXPECT_TRUE(frame.WaitFor([&] { return GameCovers(frame, false); }, 5000));
 }
 
 // The game that comes back takes the frame's state: fullscreen, or hidden

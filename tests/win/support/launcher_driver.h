@@ -53,6 +53,13 @@ HWND WaitForGameWindow(HWND frame, DWORD milliseconds);
 // Running processes whose executable has this file name (no folder).
 std::vector<DWORD> ProcessesOf(const std::wstring& exeFileName);
 
+// The command line a running process was started with; empty when it
+// cannot be read.
+std::wstring CommandLineOf(HANDLE process);
+// Ends a process the way a fault in it does: a thread of its own started at
+// an address where no code is. Wine is told to show no crash dialog first.
+bool CrashFromOutside(HANDLE process);
+
 // Real input, through the X server as a mouse and a keyboard give it: it
 // reaches the window the screen shows at that point, and the keys go to the
 // window with the keyboard focus.
