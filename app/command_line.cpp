@@ -1,50 +1,17 @@
 #include "app/command_line.h"
 
+#include "framework/text.h"
+
 #include <cstdint>
 
 namespace {
-
-bool IsSpace(wchar_t c) {
-    return c == L' ' || c == L'\t' || c == L'\n' || c == L'\v' || c == L'\f' || c == L'\r';
-}
 
 // Text from the fourth character on; empty when there is none.
 std::wstring FromFourth(const std::wstring& s) {
     return s.size() > 3 ? s.substr(3) : std::wstring();
 }
 
-std::wstring FileNameOf(const std::wstring& path) {
-    const auto slash = path.find_last_of(L"\\/");
-    return slash == std::wstring::npos ? path : path.substr(slash + 1);
-}
-
 }  // namespace
-
-long ParseHandleText(const std::wstring& text) {
-    std::size_t i = 0;
-    while (i < text.size() && IsSpace(text[i]))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == L'+' || text[i] == L'-')) {
-        negative = text[i] == L'-';
-        ++i;
-    }
-    constexpr std::int64_t kMax = INT32_MAX;
-    constexpr std::int64_t kMin = INT32_MIN;
-    std::int64_t value = 0;
-    for (; i < text.size() && text[i] >= L'0' && text[i] <= L'9'; ++i) {
-        value = value * 10 + (text[i] - L'0');
-        if (value > kMax + 1)
-            value = kMax + 1;  // keeps the sum bounded; saturated below
-    }
-    if (negative)
-        value = -value;
-    if (value > kMax)
-        value = kMax;
-    if (value < kMin)
-        value = kMin;
-    return static_cast<long>(value);
-}
 
 GameSwitches ParseGameSwitches(const std::wstring& commandLine) {
     static const std::wstring kFrame = L"-frameWnd=";
@@ -57,7 +24,7 @@ GameSwitches ParseGameSwitches(const std::wstring& commandLine) {
         working = working.substr(frame + kFrame.size());
         const auto space = working.find(L' ');
         if (space != std::wstring::npos) {
-            result.frameWnd = ParseHandleText(working.substr(0, space));
+            result.frameWnd = fw::LeadingNumber(working.substr(0, space));
             working = working.substr(space);
         }
     }
@@ -105,9 +72,28 @@ RoleChoice SelectRole(const std::wstring& commandLine) {
 std::wstring InstalledFileName(const std::wstring& commandLine, const std::wstring& runningPath) {
     const RoleChoice choice = SelectRole(commandLine);
     if (choice.role == ProcessRole::Swap) {
-        const std::wstring target = FileNameOf(choice.argument);
+        const std::wstring target = fw::FileNameOf(choice.argument);
         if (!target.empty())
             return target;
     }
-    return FileNameOf(runningPath);
+    return fw::FileNameOf(runningPath);
+}
+
+std::wstring GameProcessCommandLine(const std::wstring& program, long frameWnd, const std::wstring& gameUrl) {
+    // Handles are 32-bit values on the command line, sign and all.
+    const auto handle = static_cast<std::int32_t>(frameWnd);
+    return L"\"" + program + L"\" -frameWnd=" + std::to_wstring(handle) + L" -gameurl=" + gameUrl;
+}
+
+std::wstring SwapCommandLine(const std::wstring& target) {
+    return L"-d " + target;
+}
+
+std::wstring SecondStageCommandLine(const std::wstring& firstStagePath) {
+    return L"-u " + firstStagePath;
+}
+
+std::wstring UninstallCommand(const std::wstring& programCopy) {
+    // Quoted: a profile path with a space would otherwise start another program.
+    return L"\"" + programCopy + L"\" " + kUninstallSwitch;
 }

@@ -1,5 +1,6 @@
-// Which role a process plays, decided from its command line alone. No Windows
-// headers, so the rules are tested natively.
+// Which role a process plays, decided from its command line alone, and the
+// command lines the program writes for its own roles, beside their reader.
+// No Windows headers, so the rules are tested natively.
 #pragma once
 
 #include <string>
@@ -39,7 +40,16 @@ std::wstring InstalledFileName(const std::wstring& commandLine, const std::wstri
 // "-frameWnd=<handle> ... -gameurl=<url>" as the frame writes them.
 GameSwitches ParseGameSwitches(const std::wstring& commandLine);
 
-// Leading white space and a sign accepted, stops at the first non-digit, no
-// digits give 0; values past the 32-bit range saturate, as the C library's
-// conversion does where long has 32 bits.
-long ParseHandleText(const std::wstring& text);
+// The command lines the program writes for its roles; SelectRole reads each
+// back as that role with that argument.
+// The game process's: "\"<program>\" -frameWnd=<handle> -gameurl=<url>", the
+// handle as a signed 32-bit number, the URL unquoted and whole, however long.
+std::wstring GameProcessCommandLine(const std::wstring& program, long frameWnd, const std::wstring& gameUrl);
+// The swap's: "-d " and the installed program it replaces.
+std::wstring SwapCommandLine(const std::wstring& target);
+// The uninstall's second stage: "-u " and the first stage's executable.
+std::wstring SecondStageCommandLine(const std::wstring& firstStagePath);
+// What the uninstall link passes to the program copy.
+constexpr wchar_t kUninstallSwitch[] = L"-u";
+// The uninstall entry's command: the quoted program path, then " -u".
+std::wstring UninstallCommand(const std::wstring& programCopy);

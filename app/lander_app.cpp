@@ -1,5 +1,6 @@
 #include "app/lander_app.h"
 
+#include "framework/text.h"
 #include "app/command_line.h"
 #include "app/settings.h"
 #include "app/swap.h"
@@ -8,7 +9,6 @@
 #include "gamewnd/game_wnd_dlg.h"
 #include "install/browser_features.h"
 #include "install/uninstall.h"
-#include "login/navigate_url.h"
 #include "res/resource.h"
 
 #include <windows.h>
@@ -24,9 +24,7 @@ namespace {
 // The profile is the installed program's, also for a download that carries
 // on as launcher after its swap failed.
 std::wstring ProfileName() {
-    const std::wstring name = ProgramCopyName();
-    const auto dot = name.find_last_of(L'.');
-    return dot == std::wstring::npos ? name : name.substr(0, dot);
+    return fw::FileStemOf(ProgramCopyName());
 }
 
 }  // namespace
@@ -101,8 +99,7 @@ bool CLander_Q5App::RunGameProcess(long frameWnd, const std::wstring& gameUrl) {
 void CLander_Q5App::RunLauncher() {
     // The page engine reads its mode when a browser is made: set it before
     // the login page's browser exists. The game process shares the name.
-    const std::wstring path = fw::ModulePath();
-    WriteBrowserFeatures(path.substr(path.find_last_of(L'\\') + 1));
+    WriteBrowserFeatures(fw::FileNameOf(fw::ModulePath()));
     CLander_Q5Dlg frame;
     m_pMainWnd = &frame;
     frame.DoModal();

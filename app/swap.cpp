@@ -4,6 +4,7 @@
 #include "framework/handles.h"
 #include "framework/internet.h"
 #include "framework/strings.h"
+#include "framework/process.h"
 
 #include <windows.h>
 
@@ -37,15 +38,9 @@ bool CopyOverTarget(const std::wstring& source, const std::wstring& target) {
 }
 
 [[noreturn]] void StartTargetAndExit(const std::wstring& target) {
-    SECURITY_ATTRIBUTES processAttributes{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    SECURITY_ATTRIBUTES threadAttributes{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    {
-        fw::UniqueProcessInformation started;
-        ::CreateProcessW(target.c_str(), nullptr, &processAttributes, &threadAttributes, FALSE,
-                         CREATE_DEFAULT_ERROR_MODE, nullptr, nullptr, &startup, started.put());
-    }
+    fw::ProcessStart start;
+    start.application = target;
+    fw::StartProcess(start);
     std::exit(0);
 }
 

@@ -19,7 +19,7 @@ target_include_directories(orv_portable PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(orv_portable PUBLIC ZLIB::ZLIB)
 target_compile_options(orv_portable PRIVATE -Wall -Wextra)
 
-foreach(dir app frame gamewnd login install update controls hotkey zip)
+foreach(dir framework app frame gamewnd login install update controls hotkey zip)
   if(EXISTS ${CMAKE_SOURCE_DIR}/${dir}/portable.cmake)
     include(${CMAKE_SOURCE_DIR}/${dir}/portable.cmake)
   endif()

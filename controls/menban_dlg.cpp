@@ -39,13 +39,13 @@ BOOL CMenbanDlg::OnInitDialog() {
     return TRUE;
 }
 
-void CMenbanDlg::ShowOver(const RECT& screen) {
+void CMenbanDlg::ShowOver(const RECT& screen, bool activate) {
     if (!m_hWnd)
         return;
     ::SetWindowPos(m_hWnd, nullptr, screen.left, screen.top, screen.right - screen.left, screen.bottom - screen.top,
-                   SWP_NOZORDER);
+                   SWP_NOZORDER | (activate ? 0 : SWP_NOACTIVATE));
     ::SetTimer(m_hWnd, kMenbanTimerId, kMenbanTimerPeriod, nullptr);
-    ::ShowWindow(m_hWnd, SW_SHOW);
+    ::ShowWindow(m_hWnd, activate ? SW_SHOW : SW_SHOWNOACTIVATE);
     // Drawn at once: the work it covers may be over before a paint would come.
     ::UpdateWindow(m_hWnd);
 }
@@ -79,7 +79,7 @@ RECT CMenbanDlg::IconRect() const {
 }
 
 std::wstring CMenbanDlg::Text() const {
-    return m_text.empty() ? fw::LoadResString(IDS_CLEARING_CACHE, ResourceModule()) : m_text;
+    return m_text.empty() ? fw::LoadResString(IDS_CLEARING_CACHE, fw::ResourceModule()) : m_text;
 }
 
 void CMenbanDlg::SetText(const std::wstring& text) {

@@ -23,8 +23,9 @@ public:
     explicit CMenbanDlg(HWND parent = nullptr);
     ~CMenbanDlg() override;
 
-    // Shown over this screen rectangle, its icon moving; Hide stops both.
-    void ShowOver(const RECT& screen);
+    // Shown over this screen rectangle, its icon moving, and activated unless
+    // told not to (the keyboard then stays where it is); Hide stops both.
+    void ShowOver(const RECT& screen, bool activate = true);
     void Hide();
 
     // Resource id of the frame shown now (0 before initialisation).

@@ -11,29 +11,24 @@ namespace {
 
 // The resource's bytes copied into a global block of their own, with a stream
 // over the copy. GDI+ may read the bytes again for as long as the image
-// lives, so the copy goes with the image rather than the resource.
+// lives, so the copy (kept locked) goes with the image rather than the
+// resource.
 struct StreamOverCopy {
-    fw::UniqueGlobal block;
+    fw::LockedGlobal block;
     ComPtr<IStream> stream;
 };
 
-// A movable block stays locked; the caller unlocks it before freeing.
 bool CopyPngResource(UINT id, UINT allocFlags, StreamOverCopy* copy) {
-    const fw::ResourceBytes bytes = fw::FindResourceBytes(ResourceModule(), MAKEINTRESOURCEW(id), L"PNG");
+    const fw::ResourceBytes bytes = fw::FindResourceBytes(fw::ResourceModule(), MAKEINTRESOURCEW(id), L"PNG");
     if (!bytes.data)
         return false;
-    fw::UniqueGlobal block(::GlobalAlloc(allocFlags, bytes.size));
+    fw::LockedGlobal block(fw::UniqueGlobal(::GlobalAlloc(allocFlags, bytes.size)));
     if (!block)
         return false;
-    void* data = ::GlobalLock(block.get());
-    if (!data)
-        return false;
-    std::memcpy(data, bytes.data, bytes.size);
+    std::memcpy(block.data(), bytes.data, bytes.size);
     ComPtr<IStream> stream;
-    if (FAILED(::CreateStreamOnHGlobal(block.get(), FALSE, &stream))) {
-        ::GlobalUnlock(block.get());
+    if (FAILED(::CreateStreamOnHGlobal(block.get(), FALSE, &stream)))
         return false;
-    }
     copy->block = std::move(block);
     copy->stream = std::move(stream);
     return true;
@@ -41,7 +36,7 @@ bool CopyPngResource(UINT id, UINT allocFlags, StreamOverCopy* copy) {
 
 }  // namespace
 
-PngImage::PngImage(fw::UniqueGlobal block, ComPtr<IStream> stream, std::unique_ptr<Gdiplus::Image> image)
+PngImage::PngImage(fw::LockedGlobal block, ComPtr<IStream> stream, std::unique_ptr<Gdiplus::Image> image)
     : m_block(std::move(block)), m_stream(std::move(stream)), m_image(std::move(image)) {}
 
 PngImagePtr LoadPngImage(UINT id) {
@@ -72,10 +67,7 @@ CGdiPlusBitmapResource::~CGdiPlusBitmapResource() {
 void CGdiPlusBitmapResource::Empty() {
     // The bitmap may read the block until it is gone.
     m_pBitmap.reset();
-    if (m_hBuffer) {
-        ::GlobalUnlock(m_hBuffer.get());
-        m_hBuffer.reset();
-    }
+    m_hBuffer.reset();
 }
 
 bool CGdiPlusBitmapResource::Load(UINT id) {
@@ -86,10 +78,8 @@ bool CGdiPlusBitmapResource::Load(UINT id) {
     std::unique_ptr<Gdiplus::Bitmap> bitmap(Gdiplus::Bitmap::FromStream(copy.stream.Get(), FALSE));
     // The bitmap holds its own reference to the stream.
     copy.stream.Reset();
-    if (!bitmap || bitmap->GetLastStatus() != Gdiplus::Ok) {
-        ::GlobalUnlock(copy.block.get());
+    if (!bitmap || bitmap->GetLastStatus() != Gdiplus::Ok)
         return false;
-    }
     m_pBitmap = std::move(bitmap);
     m_hBuffer = std::move(copy.block);
     return true;

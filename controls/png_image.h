@@ -14,14 +14,12 @@
 
 namespace controls {
 
-using fw::ResourceModule;
-
 // A GDI+ image decoded from a resource, with the stream and memory block it
 // reads from for as long as it lives. Members are declared so that the image
 // goes first, then the stream, then the block.
 class PngImage {
 public:
-    PngImage(fw::UniqueGlobal block, Microsoft::WRL::ComPtr<IStream> stream,
+    PngImage(fw::LockedGlobal block, Microsoft::WRL::ComPtr<IStream> stream,
              std::unique_ptr<Gdiplus::Image> image);
     PngImage(const PngImage&) = delete;
     PngImage& operator=(const PngImage&) = delete;
@@ -33,7 +31,7 @@ public:
     UINT Height() const { return m_image->GetHeight(); }
 
 private:
-    fw::UniqueGlobal m_block;
+    fw::LockedGlobal m_block;
     Microsoft::WRL::ComPtr<IStream> m_stream;
     std::unique_ptr<Gdiplus::Image> m_image;
 };
@@ -78,7 +76,7 @@ public:
     HGLOBAL Buffer() const { return m_hBuffer.get(); }
 
 private:
-    fw::UniqueGlobal m_hBuffer;
+    fw::LockedGlobal m_hBuffer;
 };
 
 }  // namespace controls

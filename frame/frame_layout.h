@@ -2,11 +2,14 @@
 // the right edge of the client area. Also the strip's own numbers.
 #pragma once
 
+#include "app/window_messages.h"
+
 #include <array>
 
 namespace frame_layout {
 
-constexpr int kStripHeight = 30;
+// The game window keeps it free too: one number for both processes.
+constexpr int kStripHeight = kFrameTitleStripHeight;
 constexpr int kButtonTop = 3;
 constexpr int kRestoredWidth = 1000;
 constexpr int kRestoredHeight = 700;

@@ -18,10 +18,6 @@ std::wstring UrlDecode(const std::wstring& url);
 // Empty when the URL names no server.
 std::wstring ServerNameFromUrl(const std::wstring& gameUrl);
 
-// "\"<program>\" -frameWnd=<handle> -gameurl=<url>": the handle as a signed
-// 32-bit number, the URL unquoted and whole, however long.
-std::wstring GameProcessCommandLine(const std::wstring& program, long frameWnd, const std::wstring& gameUrl);
-
 struct ScreenBox {
     long left, top, right, bottom;
 };

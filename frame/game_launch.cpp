@@ -2,14 +2,15 @@
 // the frame and the game window.
 #include "frame/lander_dlg.h"
 
+#include "app/command_line.h"
 #include "app/window_messages.h"
 #include "controls/custom_message_box.h"
 #include "frame/frame_layout.h"
 #include "frame/frame_rules.h"
+#include "framework/process.h"
 
 #include <algorithm>
 #include <memory>
-#include <vector>
 
 namespace {
 
@@ -26,24 +27,18 @@ struct GameLaunch {
     std::wstring gameUrl;
 };
 
-// Starts the game process; the frame keeps no handle to it and never waits.
+// Starts the game process and hands its handle to the frame, which watches
+// it for its end and never waits on it.
 void LaunchGameProcess(HWND frameWnd, const std::wstring& program, const std::wstring& gameUrl) {
     const long handle = static_cast<long>(reinterpret_cast<LONG_PTR>(frameWnd));
-    // Built to its full length: a long game URL reaches the game whole.
-    const std::wstring line = GameProcessCommandLine(program, handle, gameUrl);
-    std::vector<wchar_t> commandLine(line.begin(), line.end());
-    commandLine.push_back(L'\0');
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    startup.dwFlags = STARTF_USESHOWWINDOW;
-    startup.wShowWindow = SW_SHOWNORMAL;
-    fw::UniqueProcessInformation process;
-    if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS, nullptr,
-                          nullptr, &startup, process.put()))
-        return;
-    // The frame watches for the process's end; nothing waits on it.
-    fw::UniqueKernelHandle started(process.release_process());
-    if (::PostMessageW(frameWnd, WM_GAME_STARTED, 0, reinterpret_cast<LPARAM>(started.get())))
+    fw::ProcessStart start;
+    // A long game URL reaches the game whole.
+    start.commandLine = GameProcessCommandLine(program, handle, gameUrl);
+    start.creationFlags = NORMAL_PRIORITY_CLASS;
+    start.inheritableHandles = false;
+    start.showCommand = SW_SHOWNORMAL;
+    fw::UniqueKernelHandle started = fw::StartProcess(start);
+    if (started && ::PostMessageW(frameWnd, WM_GAME_STARTED, 0, reinterpret_cast<LPARAM>(started.get())))
         started.release();
 }
 

@@ -1,3 +1,6 @@
+// The main frame's window itself: its strip and buttons, its states (maximised,
+// restored, minimised), painting and the message dispatch. The game process,
+// the boss key and fullscreen, and the tray and prompts have their own files.
 #include "frame/lander_dlg.h"
 
 #include "app/window_messages.h"
@@ -10,7 +13,6 @@
 #include "login/lander_login.h"
 #include "res/resource.h"
 
-#include <windowsx.h>
 
 namespace {
 
@@ -72,7 +74,7 @@ BOOL CLander_Q5Dlg::OnInitDialog() {
     m_gameUrl = RunLogin();
     m_serverName = ServerNameFromUrl(m_gameUrl);
 
-    m_trayIcon.reset(static_cast<HICON>(::LoadImageW(controls::ResourceModule(), MAKEINTRESOURCEW(IDI_APP),
+    m_trayIcon.reset(static_cast<HICON>(::LoadImageW(fw::ResourceModule(), MAKEINTRESOURCEW(IDI_APP),
                                                      IMAGE_ICON, ::GetSystemMetrics(SM_CXICON),
                                                      ::GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR)));
     AddTrayIcon(title, m_hWnd, m_trayIcon.get());
@@ -86,7 +88,7 @@ BOOL CLander_Q5Dlg::OnInitDialog() {
     MaximiseOntoWorkArea();
 
     CreateOverlay();
-    m_accel = ::LoadAcceleratorsW(controls::ResourceModule(), MAKEINTRESOURCEW(IDR_ACCELERATOR));
+    m_accel = ::LoadAcceleratorsW(fw::ResourceModule(), MAKEINTRESOURCEW(IDR_ACCELERATOR));
     RegisterHotkeys();
     StartGameLaunch();
     return TRUE;
@@ -230,19 +232,19 @@ void CLander_Q5Dlg::PaintTitleStrip(HDC target) {
     ::BitBlt(target, 0, 0, width, kStripHeight, buffer.get(), 0, 0, SRCCOPY);
 }
 
-void CLander_Q5Dlg::OnLButtonDown(UINT flags, POINT point) {
+void CLander_Q5Dlg::OnLButtonDown() {
     // A caption-less window: the strip drags the restored frame.
     if (!::IsZoomed(m_hWnd))
         ::PostMessageW(m_hWnd, WM_NCLBUTTONDOWN, HTCAPTION, 0);
-    Default(WM_LBUTTONDOWN, flags, MAKELPARAM(point.x, point.y));
+    Default();
 }
 
-void CLander_Q5Dlg::OnLButtonDblClk(UINT flags, POINT point) {
+void CLander_Q5Dlg::OnLButtonDblClk() {
     if (::IsZoomed(m_hWnd))
         RestoreToPlacement();
     else
         MaximiseOntoWorkArea();
-    Default(WM_LBUTTONDBLCLK, flags, MAKELPARAM(point.x, point.y));
+    Default();
 }
 
 void CLander_Q5Dlg::OnBtnMaximize() {
@@ -284,7 +286,7 @@ void CLander_Q5Dlg::OnBtnMinimize() {
     SendSysCommand(SC_MINIMIZE);
 }
 
-void CLander_Q5Dlg::OnSysCommand(UINT command, LPARAM lParam) {
+void CLander_Q5Dlg::OnSysCommand(UINT command) {
     switch (command & 0xFFF0) {
     case SC_MAXIMIZE:
         // Before the system maximises: the window manager is asked then.
@@ -296,7 +298,7 @@ void CLander_Q5Dlg::OnSysCommand(UINT command, LPARAM lParam) {
         // fits itself onto the work area once that is done.
         if (m_maximized)
             ::SetTimer(m_hWnd, IDT_REFIT, kRefitDelayMs, nullptr);
-        Default(WM_SYSCOMMAND, command, lParam);
+        Default();
         if (!::IsZoomed(m_hWnd))
             SetSizingFrame(false);
         return;
@@ -306,7 +308,7 @@ void CLander_Q5Dlg::OnSysCommand(UINT command, LPARAM lParam) {
     default:
         break;
     }
-    Default(WM_SYSCOMMAND, command, lParam);
+    Default();
 }
 
 void CLander_Q5Dlg::OnTimer(UINT_PTR id) {
@@ -317,7 +319,7 @@ void CLander_Q5Dlg::OnTimer(UINT_PTR id) {
         WatchGame();
         return;
     }
-    Default(WM_TIMER, id, 0);
+    Default();
 }
 
 BOOL CLander_Q5Dlg::PreTranslateMessage(MSG* msg) {
@@ -363,13 +365,13 @@ LRESULT CLander_Q5Dlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ERASEBKGND:
         return OnEraseBkgnd(reinterpret_cast<HDC>(wParam));
     case WM_LBUTTONDOWN:
-        OnLButtonDown(static_cast<UINT>(wParam), POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        OnLButtonDown();
         return 0;
     case WM_LBUTTONDBLCLK:
-        OnLButtonDblClk(static_cast<UINT>(wParam), POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        OnLButtonDblClk();
         return 0;
     case WM_SYSCOMMAND:
-        OnSysCommand(static_cast<UINT>(wParam), lParam);
+        OnSysCommand(static_cast<UINT>(wParam));
         return 0;
     case WM_TIMER:
         OnTimer(static_cast<UINT_PTR>(wParam));

@@ -75,9 +75,9 @@ private:
     BOOL OnEraseBkgnd(HDC dc);
     void OnPaint();
     void PaintTitleStrip(HDC target);
-    void OnLButtonDown(UINT flags, POINT point);
-    void OnLButtonDblClk(UINT flags, POINT point);
-    void OnSysCommand(UINT command, LPARAM lParam);
+    void OnLButtonDown();
+    void OnLButtonDblClk();
+    void OnSysCommand(UINT command);
     void OnTimer(UINT_PTR id);
     void OnBtnMinimize();
     void OnCommand(UINT id, UINT code, HWND control);

@@ -7,6 +7,7 @@
 #include "frame/cache_clean.h"
 #include "frame/frame_layout.h"
 #include "framework/strings.h"
+#include "framework/process.h"
 #include "res/resource.h"
 
 #include <algorithm>
@@ -61,7 +62,7 @@ LRESULT CLander_Q5Dlg::OnTrayIcon(WPARAM, LPARAM mouseMessage) {
 }
 
 void CLander_Q5Dlg::ShowTrayMenu() {
-    fw::UniqueMenu menu(::LoadMenuW(controls::ResourceModule(), MAKEINTRESOURCEW(IDR_TRAY_MENU)));
+    fw::UniqueMenu menu(::LoadMenuW(fw::ResourceModule(), MAKEINTRESOURCEW(IDR_TRAY_MENU)));
     HMENU popup = menu ? ::GetSubMenu(menu.get(), 0) : nullptr;
     if (!popup)
         return;
@@ -107,15 +108,9 @@ void CLander_Q5Dlg::ReselectServer() {
 
 // A fresh launcher, which begins with the login; nothing waits for it.
 void CLander_Q5Dlg::StartNewLauncher() {
-    const std::wstring program = ProgramPath();
-    SECURITY_ATTRIBUTES security{};
-    security.nLength = sizeof(security);
-    security.bInheritHandle = TRUE;
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    fw::UniqueProcessInformation process;
-    ::CreateProcessW(program.c_str(), nullptr, &security, &security, FALSE, CREATE_DEFAULT_ERROR_MODE, nullptr,
-                     nullptr, &startup, process.put());
+    fw::ProcessStart start;
+    start.application = ProgramPath();
+    fw::StartProcess(start);
 }
 
 void CLander_Q5Dlg::CreateOverlay() {

@@ -1,5 +1,6 @@
 #include "framework/app.h"
 
+#include "framework/text.h"
 #include "framework/handles.h"
 #include "framework/strings.h"
 #include "framework/wnd.h"
@@ -8,15 +9,6 @@ namespace fw {
 namespace {
 
 WinApp* g_app = nullptr;
-
-std::wstring FileStem(const std::wstring& path) {
-    const auto slash = path.find_last_of(L"\\/");
-    std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
-    const auto dot = name.find_last_of(L'.');
-    if (dot != std::wstring::npos)
-        name.erase(dot);
-    return name;
-}
 
 }  // namespace
 
@@ -155,7 +147,7 @@ int AppMain(HINSTANCE instance) {
         return -1;
     app->m_hInstance = instance;
     if (app->m_appName.empty())
-        app->m_appName = FileStem(ModulePath());
+        app->m_appName = FileStemOf(ModulePath());
     if (!app->InitInstance())
         return app->ExitInstance();
     return app->Run();

@@ -1,10 +1,13 @@
 // Owners for what COM hands around besides interface pointers (those are
-// Microsoft::WRL::ComPtr): BSTR, VARIANT, and the thread's OLE initialisation.
+// Microsoft::WRL::ComPtr): BSTR, VARIANT, a connection point's advise, and
+// the thread's OLE initialisation.
 #pragma once
 
 #include <windows.h>
 #include <ole2.h>
 #include <oleauto.h>
+#include <ocidl.h>
+#include <wrl/client.h>
 
 #include <string>
 #include <utility>
@@ -72,6 +75,53 @@ public:
         reset();
         return this;
     }
+};
+
+// A sink advised to a source's connection point, unadvised when the owner
+// goes or is reset (in the manner of WIL's unique_com_token).
+class UniqueConnection {
+public:
+    UniqueConnection() = default;
+    UniqueConnection(const UniqueConnection&) = delete;
+    UniqueConnection& operator=(const UniqueConnection&) = delete;
+    UniqueConnection(UniqueConnection&& other) noexcept
+        : m_point(std::move(other.m_point)), m_cookie(std::exchange(other.m_cookie, 0)) {}
+    UniqueConnection& operator=(UniqueConnection&& other) noexcept {
+        if (this != &other) {
+            reset();
+            m_point = std::move(other.m_point);
+            m_cookie = std::exchange(other.m_cookie, 0);
+        }
+        return *this;
+    }
+    ~UniqueConnection() { reset(); }
+
+    // The sink connected to the source's events of that interface; empty when
+    // the source has no such point or refuses the sink.
+    static UniqueConnection Advise(IUnknown* source, REFIID events, IUnknown* sink) {
+        UniqueConnection connection;
+        Microsoft::WRL::ComPtr<IConnectionPointContainer> container;
+        if (!source || !sink || FAILED(source->QueryInterface(IID_PPV_ARGS(&container))) || !container ||
+            FAILED(container->FindConnectionPoint(events, &connection.m_point)) || !connection.m_point)
+            return UniqueConnection();
+        DWORD cookie = 0;
+        if (FAILED(connection.m_point->Advise(sink, &cookie)) || cookie == 0)
+            return UniqueConnection();
+        connection.m_cookie = cookie;
+        return connection;
+    }
+
+    void reset() {
+        if (m_point && m_cookie)
+            m_point->Unadvise(m_cookie);
+        m_cookie = 0;
+        m_point.Reset();
+    }
+    explicit operator bool() const { return m_cookie != 0; }
+
+private:
+    Microsoft::WRL::ComPtr<IConnectionPoint> m_point;
+    DWORD m_cookie = 0;
 };
 
 // OLE on this thread for the scope's life; undone only when it was done here.

@@ -117,6 +117,45 @@ using UniqueGlobal = UniqueHandle<HGLOBAL, traits::GlobalMemory>;
 using UniqueLibrary = UniqueHandle<HMODULE, traits::Library>;
 using UniqueMenu = UniqueHandle<HMENU, traits::Menu>;
 
+// A global memory block kept locked while it is owned: unlocked, then freed.
+class LockedGlobal {
+public:
+    LockedGlobal() = default;
+    // Locks the block it takes; left empty (the block freed) when that fails.
+    explicit LockedGlobal(UniqueGlobal block) : m_block(std::move(block)) {
+        m_data = m_block ? ::GlobalLock(m_block.get()) : nullptr;
+        if (!m_data)
+            m_block.reset();
+    }
+    LockedGlobal(LockedGlobal&& other) noexcept
+        : m_block(std::move(other.m_block)), m_data(std::exchange(other.m_data, nullptr)) {}
+    LockedGlobal& operator=(LockedGlobal&& other) noexcept {
+        if (this != &other) {
+            reset();
+            m_block = std::move(other.m_block);
+            m_data = std::exchange(other.m_data, nullptr);
+        }
+        return *this;
+    }
+    LockedGlobal(const LockedGlobal&) = delete;
+    LockedGlobal& operator=(const LockedGlobal&) = delete;
+    ~LockedGlobal() { reset(); }
+
+    void reset() {
+        if (m_data)
+            ::GlobalUnlock(m_block.get());
+        m_data = nullptr;
+        m_block.reset();
+    }
+    HGLOBAL get() const { return m_block.get(); }
+    void* data() const { return m_data; }
+    explicit operator bool() const { return m_data != nullptr; }
+
+private:
+    UniqueGlobal m_block;
+    void* m_data = nullptr;
+};
+
 // A typed GDI object (HBITMAP, HBRUSH, HFONT ...) deleted with DeleteObject.
 template <typename T>
 class UniqueGdi {

@@ -1,5 +1,6 @@
 #include "framework/html_view.h"
 
+#include "framework/browser_events.h"
 #include "framework/com_object.h"
 #include "framework/com_owners.h"
 #include "framework/handles.h"
@@ -8,18 +9,12 @@
 #include <ocidl.h>
 #include <olectl.h>
 
-
 using Microsoft::WRL::ComPtr;
 
 namespace fw {
 namespace {
 
 constexpr wchar_t kViewClass[] = L"OrvHtmlView";
-
-// {8856F961-340A-11D0-A96B-00C04FD705A2}
-constexpr CLSID kClsidWebBrowser = {0x8856F961, 0x340A, 0x11D0, {0xA9, 0x6B, 0x00, 0xC0, 0x4F, 0xD7, 0x05, 0xA2}};
-// {34A715A0-6587-11D0-924A-0020AFC7AC4D}
-constexpr IID kDiidWebBrowserEvents2 = {0x34A715A0, 0x6587, 0x11D0, {0x92, 0x4A, 0x00, 0x20, 0xAF, 0xC7, 0xAC, 0x4D}};
 
 void RegisterViewClass(HINSTANCE instance) {
     WNDCLASSEXW wc{};
@@ -34,39 +29,6 @@ void RegisterViewClass(HINSTANCE instance) {
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
     wc.lpszClassName = kViewClass;
     ::RegisterClassExW(&wc);
-}
-
-// Event arguments arrive as variants, often by reference; anything that is
-// not convertible to text reads as empty.
-std::wstring VariantText(const VARIANT& value) {
-    UniqueVariant copy;
-    if (SUCCEEDED(::VariantCopyInd(&copy, const_cast<VARIANT*>(&value))) &&
-        SUCCEEDED(::VariantChangeType(&copy, &copy, 0, VT_BSTR)) && copy.bstrVal)
-        return std::wstring(copy.bstrVal, ::SysStringLen(copy.bstrVal));
-    return {};
-}
-
-DWORD VariantNumber(const VARIANT& value) {
-    UniqueVariant copy;
-    if (SUCCEEDED(::VariantCopyInd(&copy, const_cast<VARIANT*>(&value))) &&
-        SUCCEEDED(::VariantChangeType(&copy, &copy, 0, VT_I4)))
-        return static_cast<DWORD>(copy.lVal);
-    return 0;
-}
-
-// A by-reference boolean out-argument (the events' Cancel), or null.
-VARIANT_BOOL* BoolOut(const VARIANT& value) {
-    return value.vt == (VT_BYREF | VT_BOOL) ? value.pboolVal : nullptr;
-}
-
-void WriteCancel(const VARIANT& value, bool cancel) {
-    if (VARIANT_BOOL* out = BoolOut(value))
-        *out = cancel ? VARIANT_TRUE : VARIANT_FALSE;
-}
-
-bool ReadCancel(const VARIANT& value) {
-    const VARIANT_BOOL* in = BoolOut(value);
-    return in && *in != VARIANT_FALSE;
 }
 
 }  // namespace
@@ -309,14 +271,8 @@ void HtmlView::CreateBrowser() {
 
     ComPtr<IWebBrowser2> browser;
     object.As(&browser);
-    ComPtr<IConnectionPointContainer> container;
-    ComPtr<IConnectionPoint> point;
-    if (SUCCEEDED(object.As(&container)) &&
-        SUCCEEDED(container->FindConnectionPoint(kDiidWebBrowserEvents2, &point))) {
-        m_events.Attach(new BrowserEvents(this));
-        if (FAILED(point->Advise(m_events.Get(), &m_eventsCookie)))
-            m_eventsCookie = 0;
-    }
+    m_events.Attach(new BrowserEvents(this));
+    m_eventsConnection = UniqueConnection::Advise(object.Get(), kDiidWebBrowserEvents2, m_events.Get());
     m_oleObject = object;
     m_browser = browser;
 
@@ -327,14 +283,7 @@ void HtmlView::CreateBrowser() {
 
 void HtmlView::DestroyBrowser() {
     if (m_events) {
-        if (m_eventsCookie && m_oleObject) {
-            ComPtr<IConnectionPointContainer> container;
-            ComPtr<IConnectionPoint> point;
-            if (SUCCEEDED(m_oleObject.As(&container)) &&
-                SUCCEEDED(container->FindConnectionPoint(kDiidWebBrowserEvents2, &point)))
-                point->Unadvise(m_eventsCookie);
-        }
-        m_eventsCookie = 0;
+        m_eventsConnection.reset();
         m_events->Detach();
         m_events.Reset();
     }

@@ -2,6 +2,7 @@
 // navigates it and hands its events to virtual operations.
 #pragma once
 
+#include "framework/com_owners.h"
 #include "framework/wnd.h"
 
 #include <exdisp.h>
@@ -67,7 +68,7 @@ private:
     Microsoft::WRL::ComPtr<BrowserEvents> m_events;
     Microsoft::WRL::ComPtr<IOleObject> m_oleObject;
     Microsoft::WRL::ComPtr<IWebBrowser2> m_browser;
-    DWORD m_eventsCookie = 0;
+    UniqueConnection m_eventsConnection;
 };
 
 }  // namespace fw

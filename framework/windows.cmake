@@ -1,6 +1,7 @@
 target_sources(orv_win PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/app.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dialog.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/process.cpp
   ${CMAKE_CURRENT_LIST_DIR}/strings.cpp
   ${CMAKE_CURRENT_LIST_DIR}/wnd.cpp)
 # Internet session, HTTP response and file classes of the updater.
@@ -10,4 +11,5 @@ target_sources(orv_win PRIVATE ${CMAKE_CURRENT_LIST_DIR}/tooltip.cpp
                                ${CMAKE_CURRENT_LIST_DIR}/placement.cpp)
 
 # The HTML view: the WebBrowser object hosted by OLE embedding.
-target_sources(orv_win PRIVATE ${CMAKE_CURRENT_LIST_DIR}/html_view.cpp)
+target_sources(orv_win PRIVATE ${CMAKE_CURRENT_LIST_DIR}/html_view.cpp
+                               ${CMAKE_CURRENT_LIST_DIR}/browser_events.cpp)

@@ -12,14 +12,6 @@ namespace {
 // own defaults, stated rather than left to chance.
 constexpr LONG kDownloadControl = DLCTL_DLIMAGES | DLCTL_VIDEOS | DLCTL_BGSOUNDS;
 
-ComPtr<IConnectionPoint> DocumentEventsPoint(IDispatch* document) {
-    ComPtr<IConnectionPointContainer> container;
-    ComPtr<IConnectionPoint> point;
-    if (document && SUCCEEDED(document->QueryInterface(IID_PPV_ARGS(&container))) && container)
-        container->FindConnectionPoint(kDiidHtmlDocumentEvents2, &point);
-    return point;
-}
-
 }  // namespace
 
 CMyHtmlView::CMyHtmlView() {
@@ -64,24 +56,16 @@ void CMyHtmlView::OnDocumentComplete(const std::wstring& url) {
 }
 
 void CMyHtmlView::ConnectDocumentEvents() {
-    if (m_sinkCookie != 0)
+    if (m_sinkConnection)
         DisconnectDocumentEvents();
     m_document = GetHtmlDocument();
-    ComPtr<IConnectionPoint> point = DocumentEventsPoint(m_document.Get());
-    if (!point)
-        return;
     ComPtr<IUnknown> sink;
     m_eventSink.As(&sink);
-    if (FAILED(point->Advise(sink.Get(), &m_sinkCookie)))
-        m_sinkCookie = 0;
+    m_sinkConnection = fw::UniqueConnection::Advise(m_document.Get(), kDiidHtmlDocumentEvents2, sink.Get());
 }
 
 void CMyHtmlView::DisconnectDocumentEvents() {
-    if (m_sinkCookie == 0)
-        return;
-    if (ComPtr<IConnectionPoint> point = DocumentEventsPoint(m_document.Get()))
-        point->Unadvise(m_sinkCookie);
-    m_sinkCookie = 0;
+    m_sinkConnection.reset();
 }
 
 LRESULT CMyHtmlView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -26,6 +26,6 @@ private:
     void DisconnectDocumentEvents();
 
     Microsoft::WRL::ComPtr<SDocEvtHandler> m_eventSink;
-    DWORD m_sinkCookie = 0;
+    fw::UniqueConnection m_sinkConnection;
     Microsoft::WRL::ComPtr<IDispatch> m_document;
 };

@@ -1,5 +1,7 @@
 #include "install/first_run.h"
 
+#include "framework/text.h"
+#include "app/command_line.h"
 #include "app/settings.h"
 #include "install/profile_edit.h"
 #include "app/update_log.h"
@@ -33,11 +35,6 @@ bool Exists(const std::wstring& path) {
 void CreateFolderIfMissing(const std::wstring& path) {
     if (!Exists(path))
         ::CreateDirectoryW(path.c_str(), nullptr);
-}
-
-std::wstring FolderOf(const std::wstring& path) {
-    const auto slash = path.find_last_of(L'\\');
-    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
 }
 
 // The whole file, when it can be read and is of a size a settings file can have.
@@ -101,11 +98,6 @@ void RefreshProgramCopy(const std::wstring& running, const std::wstring& copy) {
 
 }  // namespace
 
-std::wstring UninstallCommand(const std::wstring& programCopy) {
-    // Quoted: a profile path with a space would otherwise start another program.
-    return L"\"" + programCopy + L"\" -u";
-}
-
 bool CreateShortcut(const std::wstring& arguments, const std::wstring& target,
                     const std::wstring& folder, const std::wstring& linkName, bool withIcon) {
     ComPtr<IShellLinkW> link;
@@ -118,7 +110,7 @@ bool CreateShortcut(const std::wstring& arguments, const std::wstring& target,
     link->SetArguments(arguments.c_str());
     link->SetDescription(L"");
     if (withIcon) {
-        const std::wstring icon = FolderOf(target) + L"\\res\\uninstall.ico";
+        const std::wstring icon = fw::FolderOf(target) + L"\\res\\uninstall.ico";
         link->SetIconLocation(icon.c_str(), 0);
     }
     link->SetShowCmd(SW_SHOWNORMAL);
@@ -207,7 +199,7 @@ void FirstRunSetup() {
     const std::wstring group = publisherGroup + L"\\" + title;
     CreateFolderIfMissing(group);
     CreateShortcut(L"1", copy, group, programName, false);
-    CreateShortcut(L"-u", copy, group, uninstallName, true);
+    CreateShortcut(kUninstallSwitch, copy, group, uninstallName, true);
 
     const UninstallEntryValues values = ValuesFor(copy);
     const UninstallEntry entry = UninstallEntry::OpenOrCreate(values);

@@ -21,5 +21,3 @@ void ExtractDefaultsFrom(const std::wstring& dataFolder, const void* archive, st
 bool CreateShortcut(const std::wstring& arguments, const std::wstring& target,
                     const std::wstring& folder, const std::wstring& linkName, bool withIcon);
 
-// The uninstall entry's command: the quoted program path, then " -u".
-std::wstring UninstallCommand(const std::wstring& programCopy);

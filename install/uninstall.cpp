@@ -1,9 +1,12 @@
 #include "install/uninstall.h"
 
+#include "framework/text.h"
+#include "app/command_line.h"
 #include "app/update_log.h"
 #include "controls/custom_message_box.h"
 #include "framework/handles.h"
 #include "framework/strings.h"
+#include "framework/process.h"
 #include "app/settings.h"
 #include "install/browser_features.h"
 #include "install/shell_folders.h"
@@ -28,8 +31,6 @@ bool SamePath(const std::wstring& a, const std::wstring& b) {
     return ::CompareStringOrdinal(a.c_str(), -1, b.c_str(), -1, TRUE) == CSTR_EQUAL;
 }
 
-std::wstring FileNameOf(const std::wstring& path) { return path.substr(path.find_last_of(L'\\') + 1); }
-
 bool InUse(DWORD error) {
     return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED || error == ERROR_LOCK_VIOLATION;
 }
@@ -52,14 +53,10 @@ bool UserConfirms() {
 }
 
 void StartSecondStage(const std::wstring& temporary, const std::wstring& self) {
-    SECURITY_ATTRIBUTES processAttributes{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    SECURITY_ATTRIBUTES threadAttributes{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    std::wstring commandLine = SecondStageCommandLine(self);
-    fw::UniqueProcessInformation info;
-    ::CreateProcessW(temporary.c_str(), &commandLine[0], &processAttributes, &threadAttributes, FALSE,
-                     CREATE_DEFAULT_ERROR_MODE, nullptr, nullptr, &startup, info.put());
+    fw::ProcessStart start;
+    start.application = temporary;
+    start.commandLine = SecondStageCommandLine(self);
+    fw::StartProcess(start);
 }
 
 // Plain deletion (not to the recycle bin), retried while the first stage
@@ -135,7 +132,7 @@ void RunUninstallFirstStage() {
     // Written under the file name of every start: this program, the copy the
     // player uninstalls, and a download whose swap failed and that went on
     // as the launcher under its own name.
-    for (const std::wstring& name : {FileNameOf(self), FileNameOf(fw::LoadResString(IDS_UPDATE_TMP_NAME))})
+    for (const std::wstring& name : {fw::FileNameOf(self), fw::FileNameOf(fw::LoadResString(IDS_UPDATE_TMP_NAME))})
         RemoveBrowserFeatures(name);
 }
 

@@ -6,8 +6,6 @@ bool IsDriveLetter(wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' &&
 
 }  // namespace
 
-std::wstring SecondStageCommandLine(const std::wstring& firstStagePath) { return L"-u " + firstStagePath; }
-
 bool IsAbsoluteWindowsPath(const std::wstring& path) {
     if (path.size() >= 3 && IsDriveLetter(path[0]) && path[1] == L':' && path[2] == L'\\')
         return true;

@@ -4,9 +4,6 @@
 
 #include <string>
 
-// The second stage's command line: "-u " and the first stage's executable.
-std::wstring SecondStageCommandLine(const std::wstring& firstStagePath);
-
 // The res folder beside the first stage's executable: its folder + "\res".
 // Empty when that folder is not an absolute path (no backslash, an empty or
 // drive- or folder-relative folder): then nothing is deleted, rather than a

@@ -10,6 +10,8 @@
 #include "login/login_popup_dlg.h"
 #include "res/resource.h"
 
+#include <windowsx.h>
+
 #include <cstdlib>
 #include <cwchar>
 
@@ -139,16 +141,16 @@ void CLanderLogin::ConfirmQuit() {
         std::exit(0);  // the whole process, at once: no window is closed first
 }
 
-LRESULT CLanderLogin::OnSysCommand(UINT command, LPARAM lParam) {
+LRESULT CLanderLogin::OnSysCommand(UINT command) {
     if ((command & 0xFFF0) == SC_CLOSE)
         ConfirmQuit();
     // A declined prompt ends here too: the close reaches OnCancel, which
     // does nothing.
-    return Default(WM_SYSCOMMAND, command, lParam);
+    return Default();
 }
 
-LRESULT CLanderLogin::OnNcHitTest(LPARAM point) {
-    const LRESULT hit = Default(WM_NCHITTEST, 0, point);
+LRESULT CLanderLogin::OnNcHitTest(POINT) {
+    const LRESULT hit = Default();
     return hit == HTCLIENT ? HTCAPTION : hit;
 }
 
@@ -162,8 +164,8 @@ void CLanderLogin::OnPaint() {
     DrawVersionText(graphics, client.right, client.bottom);
 }
 
-void CLanderLogin::OnWindowPosChanged(LPARAM windowPos) {
-    Default(WM_WINDOWPOSCHANGED, 0, windowPos);
+void CLanderLogin::OnWindowPosChanged(const WINDOWPOS&) {
+    Default();
     if (m_popup)
         m_popup->PlacePopup();
 }
@@ -171,14 +173,14 @@ void CLanderLogin::OnWindowPosChanged(LPARAM windowPos) {
 LRESULT CLanderLogin::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_SYSCOMMAND:
-        return OnSysCommand(static_cast<UINT>(wParam), lParam);
+        return OnSysCommand(static_cast<UINT>(wParam));
     case WM_NCHITTEST:
-        return OnNcHitTest(lParam);
+        return OnNcHitTest(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
     case WM_PAINT:
         OnPaint();
         return 0;
     case WM_WINDOWPOSCHANGED:
-        OnWindowPosChanged(lParam);
+        OnWindowPosChanged(*reinterpret_cast<const WINDOWPOS*>(lParam));
         return 0;
     default:
         return fw::Dialog::WindowProc(message, wParam, lParam);

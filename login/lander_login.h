@@ -42,10 +42,11 @@ private:
     void RedrawLayered();
     void CreatePopup();
 
-    LRESULT OnSysCommand(UINT command, LPARAM lParam);
-    LRESULT OnNcHitTest(LPARAM point);
+    LRESULT OnSysCommand(UINT command);
+    // The whole window drags like a caption.
+    LRESULT OnNcHitTest(POINT screen);
     void OnPaint();
-    void OnWindowPosChanged(LPARAM windowPos);
+    void OnWindowPosChanged(const WINDOWPOS& position);
 
     controls::PngImagePtr m_image;
     std::uint32_t m_imageWidth = 0;

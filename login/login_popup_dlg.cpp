@@ -26,8 +26,6 @@ constexpr UINT kIdClose = IDC_LOGIN_CLOSE;
 constexpr UINT kPngMinimize[] = {320, 321, 322};
 constexpr UINT kPngClose[] = {323, 324, 325};
 
-constexpr wchar_t kGameAddressMark[] = L"play_gamecode";
-
 bool IsCtrlLetterForPage(WPARAM key) {
     return (key == 'A' || key == 'C' || key == 'V' || key == 'X') && ::GetAsyncKeyState(VK_CONTROL) != 0;
 }
@@ -86,7 +84,7 @@ void CLoginPopupDlg::SetUpButtons(const RECT& client) {
 
 void CLoginPopupDlg::MakeBackgroundBrush() {
     fw::UniqueGdi<HBITMAP> bitmap(static_cast<HBITMAP>(::LoadImageW(
-        controls::ResourceModule(), MAKEINTRESOURCEW(IDB_POPUP_BACKGROUND), IMAGE_BITMAP, 0, 0, 0)));
+        fw::ResourceModule(), MAKEINTRESOURCEW(IDB_POPUP_BACKGROUND), IMAGE_BITMAP, 0, 0, 0)));
     if (bitmap)
         m_bkBrush.reset(::CreatePatternBrush(bitmap.get()));
 }
@@ -152,18 +150,18 @@ void CLoginPopupDlg::ConfirmQuit() {
 }
 
 void CLoginPopupDlg::OnLoginNavigated() {
-    if (!m_login || g_navigateUrl.find(kGameAddressMark) == std::wstring::npos)
+    if (!m_login || !IsGameAddress(g_navigateUrl))
         return;
     m_login->m_gameUrl = g_navigateUrl;
     m_login->EndDialog(0);
 }
 
-LRESULT CLoginPopupDlg::OnSysCommand(UINT command, LPARAM lParam) {
+LRESULT CLoginPopupDlg::OnSysCommand(UINT command) {
     if ((command & 0xFFF0) == SC_CLOSE) {
         ConfirmQuit();
         return 0;
     }
-    return Default(WM_SYSCOMMAND, command, lParam);
+    return Default();
 }
 
 LRESULT CLoginPopupDlg::OnCtlColor(UINT message, HDC dc, HWND window) {
@@ -193,7 +191,7 @@ LRESULT CLoginPopupDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         break;
     case WM_SYSCOMMAND:
-        return OnSysCommand(static_cast<UINT>(wParam), lParam);
+        return OnSysCommand(static_cast<UINT>(wParam));
     case WM_CTLCOLORDLG:
     case WM_CTLCOLORBTN:
     case WM_CTLCOLORSTATIC:

@@ -45,7 +45,7 @@ private:
     // The login window's quit prompt; nothing without a login window.
     void ConfirmQuit();
     void OnLoginNavigated();
-    LRESULT OnSysCommand(UINT command, LPARAM lParam);
+    LRESULT OnSysCommand(UINT command);
     LRESULT OnCtlColor(UINT message, HDC dc, HWND window);
 
     controls::CTouchButton m_btnMinimize;

@@ -11,11 +11,8 @@ void UpdateProgressOverlay::Begin() {
     m_overlay.SetText(DownloadProgressText(0, 0));
     if (!m_overlay.Create(IDD_MENBAN, m_popup))
         return;
-    Place();
-    ::SetTimer(m_overlay.m_hWnd, controls::kMenbanTimerId, controls::kMenbanTimerPeriod, nullptr);
     // Not activated: the keyboard stays with the popup.
-    ::ShowWindow(m_overlay.m_hWnd, SW_SHOWNOACTIVATE);
-    ::UpdateWindow(m_overlay.m_hWnd);
+    m_overlay.ShowOver(AreaOnScreen(), false);
 }
 
 void UpdateProgressOverlay::Update(std::uint64_t received, std::uint64_t announced) {
@@ -28,24 +25,25 @@ void UpdateProgressOverlay::Update(std::uint64_t received, std::uint64_t announc
 void UpdateProgressOverlay::End() {
     if (!m_overlay.m_hWnd)
         return;
-    ::KillTimer(m_overlay.m_hWnd, controls::kMenbanTimerId);
-    ::ShowWindow(m_overlay.m_hWnd, SW_HIDE);
+    m_overlay.Hide();
     m_overlay.DestroyWindow();
+}
+
+RECT UpdateProgressOverlay::AreaOnScreen() const {
+    RECT area = m_area;
+    ::MapWindowPoints(m_popup, nullptr, reinterpret_cast<POINT*>(&area), 2);
+    return area;
 }
 
 void UpdateProgressOverlay::Place() {
     if (!::IsWindow(m_popup))
         return;
-    POINT topLeft{m_area.left, m_area.top};
-    ::ClientToScreen(m_popup, &topLeft);
+    const RECT area = AreaOnScreen();
     RECT now{};
     ::GetWindowRect(m_overlay.m_hWnd, &now);
-    const int width = m_area.right - m_area.left;
-    const int height = m_area.bottom - m_area.top;
-    if (now.left == topLeft.x && now.top == topLeft.y && now.right - now.left == width &&
-        now.bottom - now.top == height)
+    if (::EqualRect(&now, &area))
         return;
-    ::SetWindowPos(m_overlay.m_hWnd, nullptr, topLeft.x, topLeft.y, width, height,
+    ::SetWindowPos(m_overlay.m_hWnd, nullptr, area.left, area.top, area.right - area.left, area.bottom - area.top,
                    SWP_NOZORDER | SWP_NOACTIVATE);
 }
 

@@ -22,6 +22,7 @@ public:
 private:
     // Follows the popup when the login window is dragged.
     void Place();
+    RECT AreaOnScreen() const;
 
     HWND m_popup;
     RECT m_area;

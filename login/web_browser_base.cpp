@@ -1,5 +1,6 @@
 #include "login/web_browser_base.h"
 
+#include "framework/browser_events.h"
 #include "framework/com_object.h"
 #include "framework/com_owners.h"
 
@@ -12,10 +13,6 @@ using Microsoft::WRL::ComPtr;
 
 namespace {
 
-// {8856F961-340A-11D0-A96B-00C04FD705A2}
-constexpr CLSID kClsidWebBrowser = {0x8856F961, 0x340A, 0x11D0, {0xA9, 0x6B, 0x00, 0xC0, 0x4F, 0xD7, 0x05, 0xA2}};
-// {34A715A0-6587-11D0-924A-0020AFC7AC4D}
-constexpr IID kDiidWebBrowserEvents2 = {0x34A715A0, 0x6587, 0x11D0, {0x92, 0x4A, 0x00, 0x20, 0xAF, 0xC7, 0xAC, 0x4D}};
 constexpr wchar_t kPageWindowClass[] = L"Internet Explorer_Server";
 
 // Arguments of the two events we read, counted as the browser sends them.
@@ -57,20 +54,6 @@ void* PartOf(T* object, Part part) {
         break;
     }
     return nullptr;
-}
-
-// The URL of an event: a by-reference VARIANT holding a BSTR. False when the
-// argument is anything else.
-bool ReadUrlArg(const VARIANT& arg, std::wstring* url) {
-    if (arg.vt != (VT_BYREF | VT_VARIANT) || !arg.pvarVal || arg.pvarVal->vt != VT_BSTR)
-        return false;
-    const BSTR text = arg.pvarVal->bstrVal;
-    url->assign(text ? text : L"", text ? ::SysStringLen(text) : 0);
-    return true;
-}
-
-VARIANT_BOOL* CancelArg(const VARIANT& arg) {
-    return arg.vt == (VT_BYREF | VT_BOOL) ? arg.pboolVal : nullptr;
 }
 
 template <typename T>
@@ -290,7 +273,7 @@ CWebBrowserBase::CWebBrowserBase() {
         return;
     m_link.Attach(new SiteLink(this));
     ComPtr<IOleObject> object;
-    if (FAILED(::OleCreate(kClsidWebBrowser, IID_IOleObject, OLERENDER_DRAW, nullptr,
+    if (FAILED(::OleCreate(fw::kClsidWebBrowser, IID_IOleObject, OLERENDER_DRAW, nullptr,
                            static_cast<IOleClientSite*>(m_link.Get()), m_storage.Get(),
                            reinterpret_cast<void**>(object.GetAddressOf()))) ||
         !object)
@@ -317,10 +300,7 @@ CWebBrowserBase::~CWebBrowserBase() {
 }
 
 void CWebBrowserBase::DisconnectEvents() {
-    if (m_eventsPoint && m_eventsCookie)
-        m_eventsPoint->Unadvise(m_eventsCookie);
-    m_eventsCookie = 0;
-    m_eventsPoint.Reset();
+    m_events.reset();
 }
 
 // ------------------------------------------------------------------ IUnknown
@@ -367,8 +347,8 @@ STDMETHODIMP CWebBrowserBase::Invoke(DISPID dispIdMember, REFIID, LCID, WORD, DI
         if (!params || !params->rgvarg || params->cArgs != kBeforeNavigateArgs)
             return DISP_E_BADPARAMCOUNT;
         std::wstring url;
-        VARIANT_BOOL* cancel = CancelArg(params->rgvarg[0]);
-        if (!ReadUrlArg(params->rgvarg[5], &url) || !cancel)
+        VARIANT_BOOL* cancel = fw::BoolOut(params->rgvarg[0]);
+        if (!fw::ReadUrlArg(params->rgvarg[5], &url) || !cancel)
             return DISP_E_TYPEMISMATCH;
         // The handler may delete this host: nothing of it is read afterwards.
         OnBeforeNavigate(url, cancel);
@@ -378,7 +358,7 @@ STDMETHODIMP CWebBrowserBase::Invoke(DISPID dispIdMember, REFIID, LCID, WORD, DI
         if (!params || !params->rgvarg || params->cArgs != kDocumentCompleteArgs)
             return DISP_E_BADPARAMCOUNT;
         std::wstring url;
-        if (!ReadUrlArg(params->rgvarg[0], &url))
+        if (!fw::ReadUrlArg(params->rgvarg[0], &url))
             return DISP_E_TYPEMISMATCH;
         OnDocumentComplete(url);
         return S_OK;
@@ -622,19 +602,10 @@ BOOL CWebBrowserBase::ActivateInPlace() {
                                    GetHostWindow(), &m_rect)))
         return FALSE;
 
-    IWebBrowser2* browser = GetWebBrowser();
-    ComPtr<IConnectionPointContainer> container;
-    ComPtr<IConnectionPoint> point;
-    if (!browser || FAILED(browser->QueryInterface(IID_PPV_ARGS(&container))) ||
-        FAILED(container->FindConnectionPoint(kDiidWebBrowserEvents2, &point)))
-        return FALSE;
-    DWORD cookie = 0;
-    if (FAILED(point->Advise(static_cast<IDispatch*>(m_link.Get()), &cookie)))
-        return FALSE;
     // Kept, so that the host can disconnect before it goes.
-    m_eventsPoint = point;
-    m_eventsCookie = cookie;
-    return TRUE;
+    m_events = fw::UniqueConnection::Advise(GetWebBrowser(), fw::kDiidWebBrowserEvents2,
+                                            static_cast<IDispatch*>(m_link.Get()));
+    return m_events ? TRUE : FALSE;
 }
 
 BOOL CWebBrowserBase::SetBrowserRect(const RECT& rc) {

@@ -4,6 +4,7 @@
 // calls.
 #pragma once
 
+#include "framework/com_owners.h"
 #include <windows.h>
 #include <exdisp.h>
 #include <mshtmhst.h>
@@ -132,6 +133,5 @@ private:
     // What the browser was handed (client site, event sink). It outlives the
     // host while the browser still holds it and then answers for nobody.
     Microsoft::WRL::ComPtr<SiteLink> m_link;
-    Microsoft::WRL::ComPtr<IConnectionPoint> m_eventsPoint;
-    DWORD m_eventsCookie = 0;
+    fw::UniqueConnection m_events;
 };

@@ -4,13 +4,6 @@
 #include "login/login_servers.h"
 #include "login/navigate_url.h"
 
-namespace {
-
-// The page navigates to an address with this in it once the login succeeded.
-constexpr wchar_t kGameAddressMark[] = L"play_gamecode";
-
-}  // namespace
-
 HWND WebFormLogin::GetHostWindow() {
     return m_hwndOwner;
 }
@@ -27,7 +20,7 @@ void WebFormLogin::OnDocumentComplete(const std::wstring&) {
 }
 
 void WebFormLogin::OnBeforeNavigate(const std::wstring& url, VARIANT_BOOL* cancel) {
-    if (url.find(kGameAddressMark) != std::wstring::npos)
+    if (IsGameAddress(url))
         *cancel = VARIANT_TRUE;
     if (!m_hwndOwner)
         return;

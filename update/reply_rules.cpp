@@ -1,6 +1,6 @@
 #include "update/reply_rules.h"
 
-#include "app/command_line.h"
+#include "framework/text.h"
 #include "install/version_compare.h"
 
 std::wstring VersionCheckUrl(const std::wstring& base, const std::wstring& path,
@@ -8,15 +8,10 @@ std::wstring VersionCheckUrl(const std::wstring& base, const std::wstring& path,
     return base + L"/" + path + version;
 }
 
-long LeadingNumber(const std::wstring& text) {
-    // The same reading as the command line's numbers.
-    return ParseHandleText(text);
-}
-
 bool ReplyAnnouncesUpdate(const std::wstring& reply) {
     if (reply.size() <= 5)
         return false;
-    return LeadingNumber(reply) >= 0;
+    return fw::LeadingNumber(reply) >= 0;
 }
 
 bool DownloadComplete(std::uint64_t existing, std::uint64_t received, long announced) {
@@ -31,11 +26,3 @@ bool DownloadVersionNewer(const std::wstring& downloaded, const std::wstring& ru
     return CompareVersionTexts(downloaded, running) > 0;
 }
 
-std::wstring SwapCommandLine(const std::wstring& target) {
-    return L"-d " + target;
-}
-
-std::wstring FileNameOfPath(const std::wstring& path) {
-    const auto slash = path.find_last_of(L"\\/");
-    return slash == std::wstring::npos ? path : path.substr(slash + 1);
-}

@@ -14,10 +14,6 @@ std::wstring VersionCheckUrl(const std::wstring& base, const std::wstring& path,
 // download address.
 bool ReplyAnnouncesUpdate(const std::wstring& reply);
 
-// Leading white space, a sign and decimal digits, as the C library reads a
-// 32-bit long: no digits give 0, values beyond the range saturate.
-long LeadingNumber(const std::wstring& text);
-
 // The download is accepted only when the bytes already in the file and the
 // bytes received add up to exactly the announced length.
 bool DownloadComplete(std::uint64_t existing, std::uint64_t received, long announced);
@@ -31,10 +27,3 @@ bool DownloadVersionNewer(const std::wstring& downloaded, const std::wstring& ru
 // The update log is started afresh when it grows beyond 10 MiB.
 constexpr std::uint64_t kUpdateLogLimit = 10485760;
 inline bool UpdateLogTooLarge(std::uint64_t size) { return size > kUpdateLogLimit; }
-
-// The swap role's command line: no program path in front, the target
-// unquoted even when it holds spaces.
-std::wstring SwapCommandLine(const std::wstring& target);
-
-// The text after the last backslash (or slash) of a path.
-std::wstring FileNameOfPath(const std::wstring& path);

@@ -1,5 +1,6 @@
 #include "update/signature.h"
 
+#include "framework/text.h"
 #include "app/update_log.h"
 #include "framework/app.h"
 #include "framework/bcrypt_owners.h"
@@ -52,7 +53,7 @@ bool FetchSignature(const std::wstring& url, std::vector<std::uint8_t>& bytes) {
         }
         std::wstring lengthText;
         const bool announced = response->QueryInfo(HTTP_QUERY_CONTENT_LENGTH, lengthText);
-        const long length = announced ? LeadingNumber(lengthText) : -1;
+        const long length = announced ? fw::LeadingNumber(lengthText) : -1;
         if (announced && length > static_cast<long>(kMaxSignatureBytes)) {
             LogFailure(L"signature too large,Content length:" + std::to_wstring(length));
             return false;

@@ -1,5 +1,6 @@
 #include "update/update_request.h"
 
+#include "framework/text.h"
 #include "framework/app.h"
 #include "framework/strings.h"
 #include "update/reply_rules.h"
@@ -10,7 +11,7 @@ namespace {
 std::wstring UpdateAgentName() {
     if (fw::WinApp* app = fw::WinApp::Current(); app && !app->m_appName.empty())
         return app->m_appName;
-    std::wstring name = FileNameOfPath(fw::ModulePath());
+    std::wstring name = fw::FileNameOf(fw::ModulePath());
     const auto dot = name.rfind(L'.');
     return dot == std::wstring::npos ? name : name.substr(0, dot);
 }

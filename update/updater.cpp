@@ -1,11 +1,14 @@
 #include "update/updater.h"
 
+#include "framework/text.h"
+#include "app/command_line.h"
 #include "app/settings.h"
 #include "app/update_log.h"
 #include "framework/app.h"
 #include "framework/handles.h"
 #include "framework/internet.h"
 #include "framework/strings.h"
+#include "framework/process.h"
 #include "res/resource.h"
 #include "update/reply_rules.h"
 #include "update/signature.h"
@@ -200,7 +203,7 @@ void RunTransfer(std::shared_ptr<Transfer> t) {
 
         std::wstring lengthText;
         response->QueryInfo(HTTP_QUERY_CONTENT_LENGTH, lengthText);
-        const long announced = LeadingNumber(lengthText);
+        const long announced = fw::LeadingNumber(lengthText);
         t->Log(L"Content length:" + std::to_wstring(announced));
         t->Progress(0, announced);
 
@@ -405,16 +408,10 @@ void CUpdater::DownloadUpdate(const std::wstring& url) {
 }
 
 void CUpdater::StartSwap(const std::wstring& program, const std::wstring& target) {
-    std::wstring commandLine = SwapCommandLine(target);
-    SECURITY_ATTRIBUTES processAttributes{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    SECURITY_ATTRIBUTES threadAttributes{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    {
-        fw::UniqueProcessInformation started;
-        ::CreateProcessW(program.c_str(), &commandLine[0], &processAttributes, &threadAttributes, FALSE,
-                         CREATE_DEFAULT_ERROR_MODE, nullptr, nullptr, &startup, started.put());
-    }
+    fw::ProcessStart start;
+    start.application = program;
+    start.commandLine = SwapCommandLine(target);
+    fw::StartProcess(start);
     // The new executable takes over from here, started or not.
     ::ExitProcess(0);
 }

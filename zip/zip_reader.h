@@ -1,9 +1,14 @@
-// Reader of ZIP archives that lie in memory, and the pure helpers the
-// extraction layer builds on (names, paths, times, attributes). No operating
-// system calls: the Windows program, the native tests and the fuzzer share it.
+// Reader of ZIP archives that lie in memory: the end record, the central
+// directory and entry data (stored, deflated, traditionally encrypted). No
+// operating system calls: the Windows program, the native tests and the
+// fuzzer share it. The helpers the extraction builds on are in zip_names.h
+// (names and paths) and zip_times.h (times and attributes).
 // Errors: every entry point returns a status code (RD_*, ZIPRES_*) named in
 // the contract comment above it; nothing throws.
 #pragma once
+
+#include "zip/zip_names.h"
+#include "zip/zip_times.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -20,53 +25,6 @@ constexpr int RD_BAD_ARCHIVE = -103;
 constexpr int RD_NO_MEMORY = -104;
 constexpr int RD_CRC_ERROR = -105;
 constexpr int RD_BAD_PASSWORD = -106;
-
-// Longest path or name we produce, in UTF-16 code units (the system's 260-unit
-// path buffers less the terminator).
-constexpr std::size_t kZipMaxPath = 259;
-
-// Either of the system's path separators.
-inline bool ZipIsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
-
-// A point in time as the system's FILETIME holds it: 100 ns ticks since
-// 1601-01-01, split in two 32-bit halves.
-struct ZipFileTime {
-    std::uint32_t dwLowDateTime = 0;
-    std::uint32_t dwHighDateTime = 0;
-};
-std::uint64_t ZipTicks(const ZipFileTime& time);
-ZipFileTime ZipFileTimeFromTicks(std::uint64_t ticks);
-
-// A DOS date and time as ticks of the same wall-clock reading, no time zone
-// applied. Values that name no real moment read as 1980-01-01 00:00:00.
-std::uint64_t ZipDosToTicks(std::uint16_t dosDate, std::uint16_t dosTime);
-std::uint64_t ZipUnixToTicks(std::int32_t seconds);
-
-// Times found in an extended timestamp ("UT") record of an extra field.
-struct ZipExtendedTimes {
-    bool hasWrite = false, hasAccess = false, hasCreation = false;
-    std::uint64_t write = 0, access = 0, creation = 0;  // ticks, UTC
-};
-ZipExtendedTimes ZipParseExtendedTimestamp(const std::uint8_t* extra, std::size_t length);
-
-// Windows attribute flags of an entry from its "version made by" and external
-// attributes.
-std::uint32_t ZipMapAttributes(std::uint16_t versionMadeBy, std::uint32_t externalAttributes);
-
-// Names: UTF-8 when the bytes are valid UTF-8, else the caller's legacy code
-// page (CP437 by default).
-bool ZipDecodeUtf8(const std::string& bytes, std::wstring& out);
-std::wstring ZipDecodeCp437(const std::string& bytes);
-std::size_t ZipUtf16Length(const std::wstring& text);
-
-// Drops drive prefixes, leading separators and everything up to an inner
-// "\..\"-like step, until none is left.
-std::wstring ZipSanitiseName(std::wstring name);
-// Starts with a separator or has a drive letter: not relative to any base.
-bool ZipIsAbsolutePath(const std::wstring& path);
-// A relative path that stays inside the folder it is joined to: no ".."-like
-// part, no device name, no character Windows refuses in names.
-bool ZipIsSafeRelativePath(const std::wstring& path);
 
 // Fields of a central directory header.
 struct ZipCentralHeader {

@@ -83,21 +83,6 @@ TEST(SelectRole, HugeCommandLine) {
     EXPECT_EQ(SelectRole(std::wstring(32 * 1024, L'-')).role, ProcessRole::Launcher);
 }
 
-TEST(ParseHandleText, CLibraryRules) {
-    const struct {
-        std::wstring text;
-        long value;
-    } cases[] = {
-        {L"", 0}, {L"  \t42", 42}, {L"+7", 7}, {L"-7", -7}, {L"-", 0}, {L"+-1", 0},
-        {L"0x10", 0}, {L"007", 7}, {L"12 34", 12}, {L"2147483647", 2147483647L},
-        {L"2147483648", 2147483647L}, {L"-2147483648", -2147483647L - 1},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(ParseHandleText(c.text), c.value)
-            << std::string(c.text.begin(), c.text.end());
-    }
-}
-
 // The name the program copy is installed under. A download carrying on
 // after a failed swap must name the copy it was to replace, or it installs a
 // second copy under its temporary name.
@@ -124,6 +109,56 @@ TEST(InstalledFileName, Table) {
     for (const auto& c : cases)
         EXPECT_EQ(InstalledFileName(c.commandLine, c.running), c.expected)
             << ::testing::PrintToString(std::wstring(c.commandLine));
+}
+
+// The exact forms the program writes for its own roles.
+TEST(RoleCommandLines, WriteTheirExactForms) {
+    EXPECT_EQ(GameProcessCommandLine(L"C:\\a b\\x.exe", 1234, L"http://h/p?a=1&b=2 c"),
+              L"\"C:\\a b\\x.exe\" -frameWnd=1234 -gameurl=http://h/p?a=1&b=2 c");
+    EXPECT_EQ(GameProcessCommandLine(L"x.exe", -5, L""), L"\"x.exe\" -frameWnd=-5 -gameurl=");
+    EXPECT_EQ(SwapCommandLine(L"C:\\Program Files\\my app\\a.exe"), L"-d C:\\Program Files\\my app\\a.exe");
+    EXPECT_EQ(SecondStageCommandLine(L"C:\\d\\x.exe"), L"-u C:\\d\\x.exe");
+    EXPECT_EQ(UninstallCommand(L"C:\\a b\\x.exe"), L"\"C:\\a b\\x.exe\" -u");
+}
+
+// Every command line the program writes for a role is read back as that
+// role, with that argument.
+TEST(RoleCommandLines, EachWriterIsReadBackAsItsRole) {
+    const std::wstring longUrl =
+        L"http://h/play_gamecode/orv?svname=S1&a=1 b&pad=" + std::wstring(5000, L'z') + L"&end=1";
+    const std::wstring copy = L"C:\\users\\a b\\AppData\\Roaming\\zaro\\orv\\OrvaliaLauncher.exe";
+    const struct {
+        const char* name;
+        std::wstring line;
+        ProcessRole role;
+        std::wstring argument;
+        long frameWnd;
+        std::wstring gameUrl;
+    } rows[] = {
+        {"game, a very long URL with spaces and &", GameProcessCommandLine(copy, 1234, longUrl),
+         ProcessRole::GameProcess, L"", 1234, longUrl},
+        {"game, a negative handle", GameProcessCommandLine(L"x.exe", -5, L"http://h/"), ProcessRole::GameProcess, L"",
+         -5, L"http://h/"},
+        // Handles travel as 32-bit numbers; a wider value keeps its low half.
+        {"game, a handle past 32 bits", GameProcessCommandLine(L"x.exe", static_cast<long>(0x100000005LL), L"u"),
+         ProcessRole::GameProcess, L"", 5, L"u"},
+        {"swap, a target path with spaces", SwapCommandLine(L"C:\\Program Files\\my app\\a.exe"), ProcessRole::Swap,
+         L"C:\\Program Files\\my app\\a.exe", 0, L""},
+        {"second stage", SecondStageCommandLine(copy), ProcessRole::UninstallSecond, copy, 0, L""},
+        {"second stage, \"-u \" inside the path", SecondStageCommandLine(L"C:\\\u6e38\u620f\\-u dir\\x.exe"),
+         ProcessRole::UninstallSecond, L"C:\\\u6e38\u620f\\-u dir\\x.exe", 0, L""},
+        {"the uninstall entry's command", UninstallCommand(copy), ProcessRole::UninstallFirst, L"", 0, L""},
+        {"the uninstall link's target and arguments", L"\"" + copy + L"\" " + kUninstallSwitch,
+         ProcessRole::UninstallFirst, L"", 0, L""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const RoleChoice choice = SelectRole(row.line);
+        EXPECT_EQ(choice.role, row.role);
+        EXPECT_EQ(choice.argument, row.argument);
+        EXPECT_EQ(choice.game.frameWnd, row.frameWnd);
+        EXPECT_EQ(choice.game.gameUrl, row.gameUrl);
+    }
 }
 
 }  // namespace

@@ -77,19 +77,6 @@ TEST(ServerNameFromUrl, TakesTheTextAfterSvname) {
     }
 }
 
-TEST(GameProcessCommandLine, QuotesThePathAndKeepsTheUrlWhole) {
-    EXPECT_EQ(GameProcessCommandLine(L"C:\\a b\\x.exe", 1234, L"http://h/p?a=1&b=2 c"),
-              L"\"C:\\a b\\x.exe\" -frameWnd=1234 -gameurl=http://h/p?a=1&b=2 c");
-    EXPECT_EQ(GameProcessCommandLine(L"x.exe", -5, L""), L"\"x.exe\" -frameWnd=-5 -gameurl=");
-
-    // Far past any fixed buffer: the tail arrives whole.
-    const std::wstring longUrl = L"http://h/p?svname=S1&pad=" + std::wstring(5000, L'z') + L"&end=1";
-    const std::wstring line = GameProcessCommandLine(L"C:\\x.exe", 7, longUrl);
-    const std::wstring marker = L" -gameurl=";
-    ASSERT_NE(line.find(marker), std::wstring::npos);
-    EXPECT_EQ(line.substr(line.find(marker) + marker.size()), longUrl);
-}
-
 struct OriginCase {
     const char* name;
     ScreenBox taskbar;

@@ -1,8 +1,8 @@
 #include "install/uninstall_paths.h"
 
-#include "app/command_line.h"
-
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace {
 
@@ -51,18 +51,6 @@ TEST(IsShellDeletable, RefusesRelativePathsAndWildcards) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(IsShellDeletable(c.path), c.deletable);
-    }
-}
-
-TEST(SecondStageCommandLine, IsReadBackAsTheSecondStageWithTheSamePath) {
-    const std::wstring paths[] = {
-        L"C:\\users\\a b\\AppData\\Roaming\\zaro\\orv\\OrvaliaLauncher.exe",
-        L"C:\\\u6e38\u620f\\-u dir\\x.exe",
-    };
-    for (const auto& path : paths) {
-        const RoleChoice choice = SelectRole(SecondStageCommandLine(path));
-        EXPECT_EQ(choice.role, ProcessRole::UninstallSecond) << Narrow(path);
-        EXPECT_EQ(choice.argument, path);
     }
 }
 

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <string>
 
 namespace {
@@ -39,15 +38,6 @@ TEST(UpdateReply, LongReplyIsJudgedWhole) {
     EXPECT_FALSE(ReplyAnnouncesUpdate(L"-" + std::wstring(3000, L'9')));
 }
 
-TEST(UpdateReply, LeadingNumberReadsLikeTheCLibrary) {
-    EXPECT_EQ(LeadingNumber(L"20971520"), 20971520);
-    EXPECT_EQ(LeadingNumber(L" 42 bytes"), 42);
-    EXPECT_EQ(LeadingNumber(L""), 0);
-    EXPECT_EQ(LeadingNumber(L"abc"), 0);
-    EXPECT_EQ(LeadingNumber(L"99999999999"), LONG_MAX > INT_MAX ? INT_MAX : LONG_MAX);
-    EXPECT_EQ(LeadingNumber(L"-5"), -5);
-}
-
 TEST(UpdateDownload, OnlyTheExactSumCompletes) {
     EXPECT_TRUE(DownloadComplete(0, 1000, 1000));
     EXPECT_TRUE(DownloadComplete(400, 600, 1000));  // appended to a shorter leftover
@@ -64,14 +54,11 @@ TEST(UpdateLogLimit, TenMebibytesStayOneMoreGoes) {
     EXPECT_TRUE(UpdateLogTooLarge(10485761));
 }
 
-TEST(UpdateTexts, RequestAndSwapCommandLine) {
+TEST(UpdateTexts, RequestUrl) {
     EXPECT_EQ(VersionCheckUrl(L"http://127.0.0.1:8080", L"getClientVersion.php?p=zaro&g=orv&v=", L"1.0.1.0"),
               L"http://127.0.0.1:8080/getClientVersion.php?p=zaro&g=orv&v=1.0.1.0");
     // The version goes in unescaped.
     EXPECT_EQ(VersionCheckUrl(L"http://h", L"p?v=", L"1 0&x"), L"http://h/p?v=1 0&x");
-    EXPECT_EQ(SwapCommandLine(L"C:\\Program Files\\my app\\a.exe"), L"-d C:\\Program Files\\my app\\a.exe");
-    EXPECT_EQ(FileNameOfPath(L"C:\\a b\\OrvaliaLauncher.exe"), L"OrvaliaLauncher.exe");
-    EXPECT_EQ(FileNameOfPath(L"plain.exe"), L"plain.exe");
 }
 
 }  // namespace

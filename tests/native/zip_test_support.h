@@ -2,6 +2,7 @@
 // once per build tree and shared by the test processes), files, UTF-8.
 #pragma once
 
+#include "framework/text.h"
 #include "tests/native/zip_memory_platform.h"
 #include "zip/zip_archive.h"
 
@@ -61,31 +62,7 @@ inline const std::string& FixturesDir() {
 }
 
 inline std::string Fixture(const std::string& name) { return ReadFile(FixturesDir() + "/" + name); }
-
-inline std::string ToUtf8(const std::wstring& w) {
-    std::string out;
-    for (std::size_t i = 0; i < w.size(); ++i) {
-        std::uint32_t cp = static_cast<std::uint32_t>(w[i]);
-        if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < w.size())
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (static_cast<std::uint32_t>(w[++i]) - 0xDC00);
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (cp >> 18));
-            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-    }
-    return out;
-}
+using fw::ToUtf8;
 
 // True when every folder and file the platform made lies under base (given
 // without a trailing separator) and no part of its path steps up.

@@ -1,3 +1,4 @@
+#include "app/command_line.h"
 #include "app/settings.h"
 #include "app/update_log.h"
 #include "framework/app.h"
@@ -82,7 +83,7 @@ TEST_F(FirstRun, FirstCallLeavesEverythingInPlace) {
         EXPECT_EQ(info.show, SW_SHOWNORMAL);
     }
 
-    const std::wstring command = L"\"" + copy + L"\" -u";
+    const std::wstring command = UninstallCommand(copy);
     const struct {
         const wchar_t* name;
         std::wstring value;

@@ -1,5 +1,6 @@
 // The game process against a stand-in frame: placement, the frame<->game
 // messages, keys, navigation and how the process ends.
+#include "app/command_line.h"
 #include "app/window_messages.h"
 #include "gamewnd/harness.h"
 #include "support/test_support.h"
@@ -21,7 +22,7 @@ constexpr int kViewId = 10000;
 
 
 std::wstring GameCommandLine(const std::wstring& program, HWND frame, const std::wstring& url) {
-    return L"\"" + program + L"\" -frameWnd=" + HandleText(frame) + L" -gameurl=" + url;
+    return GameProcessCommandLine(program, static_cast<long>(reinterpret_cast<LONG_PTR>(frame)), url);
 }
 
 std::string Show(const RECT& r) {
@@ -199,7 +200,7 @@ TEST(GameProcessLifetime, HandleThatIsNoWindowEndsWithinASecond) {
     // The game window is up once a window of the process exists; from then
     // on the watchdog has a second to find the frame missing, and one more.
     const double start = NowMs();
-    Process game = Process::Start(kProgram, L"\"" + kProgram + L"\" -frameWnd=12345678 -gameurl=http://127.0.0.1:1/");
+    Process game = Process::Start(kProgram, GameProcessCommandLine(kProgram, 12345678, L"http://127.0.0.1:1/"));
     ASSERT_TRUE(game.Started());
     DWORD exitCode = 1;
     ASSERT_TRUE(PumpUntil([&] { return game.Wait(0, &exitCode); }, 10000));

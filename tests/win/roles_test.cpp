@@ -1,4 +1,5 @@
 // The shipped program started with the command lines of each role.
+#include "app/command_line.h"
 #include "support/launcher_driver.h"
 #include "support/test_support.h"
 
@@ -99,7 +100,7 @@ TEST(Roles, FrameHandleSelectsTheGameProcess) {
 
 TEST(Roles, GameProcessWithoutFrameEnds) {
     // A handle that names no window: nothing to live in.
-    Process process = Process::Start(kProgram, Quoted() + L" -frameWnd=12345678 -gameurl=x");
+    Process process = Process::Start(kProgram, GameProcessCommandLine(kProgram, 12345678, L"x"));
     ASSERT_TRUE(process.Started());
     EXPECT_TRUE(process.Wait(20000));
 }

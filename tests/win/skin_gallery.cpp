@@ -272,7 +272,7 @@ class PopupSample : public fw::Wnd {
 public:
     explicit PopupSample(const POINT& at) {
         m_bitmap.reset(static_cast<HBITMAP>(
-            ::LoadImageW(controls::ResourceModule(), MAKEINTRESOURCEW(IDB_POPUP_BACKGROUND), IMAGE_BITMAP, 0, 0, 0)));
+            ::LoadImageW(fw::ResourceModule(), MAKEINTRESOURCEW(IDB_POPUP_BACKGROUND), IMAGE_BITMAP, 0, 0, 0)));
         HWND hwnd = ::CreateWindowExW(WS_EX_LAYERED, L"STATIC", L"", WS_POPUP, at.x, at.y, 690, 513, nullptr,
                                       nullptr, ::GetModuleHandleW(nullptr), nullptr);
         SubclassWindow(hwnd);

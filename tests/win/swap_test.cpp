@@ -1,5 +1,6 @@
 // The swap role of a downloaded executable: copying itself over the program
 // copy, its log lines, the restart, and waiting out a target still in use.
+#include "app/command_line.h"
 #include "app/settings.h"
 #include "app/update_log.h"
 #include "framework/handles.h"
@@ -42,7 +43,7 @@ protected:
     Process StartSwap(const std::wstring& target) {
         // As the updater starts it: the program named apart, the command line
         // "-d " and the target, unquoted.
-        return Process::Start(m_download, L"-d " + target);
+        return Process::Start(m_download, SwapCommandLine(target));
     }
 
     std::vector<std::wstring> SuccessLines() const {

@@ -1,6 +1,7 @@
 // The two-stage uninstall, run as the system and the shortcut run it: after
 // the installation a launcher start makes, the shipped program's first stage
 // is answered with real input and its second stage removes the installation.
+#include "app/command_line.h"
 #include "framework/app.h"
 #include "framework/handles.h"
 #include "framework/strings.h"
@@ -192,7 +193,7 @@ TEST_F(Uninstall, EveryWayOfSayingNoChangesNothingAndStartsNothing) {
         {"Escape", Answer::PressEscape},
         {"window closed", Answer::CloseMessage},
     };
-    const std::wstring command = L"\"" + copy + L"\" -u";
+    const std::wstring command = UninstallCommand(copy);
     for (const auto& way : ways) {
         SCOPED_TRACE(way.name);
         ASSERT_NO_FATAL_FAILURE(RunFirstStage(command, way.answer));
@@ -219,7 +220,7 @@ protected:
         wchar_t previous[MAX_PATH] = {};
         ::GetCurrentDirectoryW(MAX_PATH, previous);
         ASSERT_TRUE(::SetCurrentDirectoryW(currentFolder.c_str()));
-        Process second = Process::Start(kLauncher, L"-u " + path);
+        Process second = Process::Start(kLauncher, SecondStageCommandLine(path));
         ::SetCurrentDirectoryW(previous);
         ASSERT_TRUE(second.Started());
         EXPECT_TRUE(second.Wait(30000)) << "the second stage did not end";
@@ -265,7 +266,7 @@ TEST_F(UninstallSecondStage, WaitsForTheFirstStageToLetGoOfItsExecutable) {
     ASSERT_TRUE(held);
     ASSERT_FALSE(::DeleteFileW(first.c_str()));
 
-    Process second = Process::Start(kLauncher, L"-u " + first);
+    Process second = Process::Start(kLauncher, SecondStageCommandLine(first));
     ASSERT_TRUE(second.Started());
     EXPECT_FALSE(second.Wait(1500)) << "gave up on the executable at once";
     held.reset();

@@ -2,6 +2,7 @@
 // output (the DBWIN buffer). Runs in a Chinese Wine session (see
 // gamewnd.cmake): Wine hands OutputDebugStringW on in the ANSI code page, and
 // only 936 carries "单击事件:" intact.
+#include "app/command_line.h"
 #include "app/window_messages.h"
 #include "framework/wnd.h"
 #include "gamewnd/harness.h"
@@ -259,9 +260,9 @@ protected:
 // are real mouse input on its page.
 TEST_F(ClickLogTest, GameProcessLogsEachLinkClickOnceAndReloadsTheCommandLineUrl) {
     TestFrame frame;
-    Process game = Process::Start(kProgram, L"\"" + kProgram + L"\" -frameWnd=" +
-                                                HandleText(frame.get()) +
-                                                L" -gameurl=" + Url("/game"));
+    Process game = Process::Start(
+        kProgram, GameProcessCommandLine(kProgram, static_cast<long>(reinterpret_cast<LONG_PTR>(frame.get())),
+                                         Url("/game")));
     ASSERT_TRUE(game.Started());
     ASSERT_TRUE(PumpUntil([&] { return !frame.Messages(WM_GAMEWND_READY).empty(); }, 30000));
     const HWND gameWnd = reinterpret_cast<HWND>(frame.Messages(WM_GAMEWND_READY).front().wParam);

@@ -1,5 +1,6 @@
 #include "install_support.h"
 
+#include "app/command_line.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -70,7 +71,7 @@ void ExpectEntry(HKEY root, const wchar_t* key, REGSAM view, const ExpectedEntry
         {L"Path", expected.copy},
         {L"DisplayName", L"Orvalia"},
         {L"Publisher", L"zaro"},
-        {L"UninstallString", L"\"" + expected.copy + L"\" -u"},
+        {L"UninstallString", UninstallCommand(expected.copy)},
         {L"DisplayVersion", expected.version},
         {L"DisplayIcon", expected.copy},
         {L"InstallLocation", expected.dataFolder},

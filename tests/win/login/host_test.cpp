@@ -1,6 +1,7 @@
 // The browser host's own answers: its interface table, its count, its event
 // decoding (mistyped events included), life without a browser object and the
 // UI handler's host flags.
+#include "framework/browser_events.h"
 #include "login/web_browser_base.h"
 #include "login/web_form_login.h"
 
@@ -14,8 +15,7 @@
 
 namespace {
 
-// {34A715A0-6587-11D0-924A-0020AFC7AC4D}
-constexpr IID kDiidWebBrowserEvents2 = {0x34A715A0, 0x6587, 0x11D0, {0x92, 0x4A, 0x00, 0x20, 0xAF, 0xC7, 0xAC, 0x4D}};
+using fw::kDiidWebBrowserEvents2;
 
 // Records what the events hand to the virtual operations.
 class RecordingHost : public CWebBrowserBase {

@@ -8,6 +8,7 @@
 #include "support/test_support.h"
 
 #include <algorithm>
+#include <cstdio>
 
 using namespace testing_support;
 
@@ -129,7 +130,18 @@ bool CloseFrame(DWORD processId, HANDLE process, HWND frame, DWORD milliseconds)
 
 HWND WaitForShownQuestion(DWORD processId, const std::wstring& caption, DWORD milliseconds) {
     const HWND box = WaitForQuestion(processId, caption, milliseconds);
-    return box && on_screen::WaitShown([&] { return on_screen::Prompt(box); }, milliseconds).empty() ? box : nullptr;
+    if (!box) {
+        std::fprintf(stderr, "no question \"%s\" of process %lu came\n", testing_support::Narrow(caption).c_str(),
+                     static_cast<unsigned long>(processId));
+        return nullptr;
+    }
+    const std::string failure = on_screen::WaitShown([&] { return on_screen::Prompt(box); }, milliseconds);
+    if (!failure.empty()) {
+        std::fprintf(stderr, "the question \"%s\" is not on screen: %s\n", testing_support::Narrow(caption).c_str(),
+                     failure.c_str());
+        return nullptr;
+    }
+    return box;
 }
 
 bool QuitThroughShownPrompt(DWORD processId, HWND window, DWORD milliseconds) {

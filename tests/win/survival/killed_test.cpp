@@ -3,6 +3,7 @@
 // the frame and during an update download, and the swap process in the middle
 // of its copy. Each time the next start shows the login, the program copy is
 // one build whole, and nothing half-written stays beside it.
+#include "app/command_line.h"
 #include "app/settings.h"
 #include "app/update_log.h"
 #include "framework/handles.h"
@@ -223,7 +224,7 @@ TEST_F(Killed, SwapInTheMiddleOfItsCopy) {
     for (DWORD after : {150u, 60u, 20u, 0u}) {
         SCOPED_TRACE("killed " + std::to_string(after) + " ms into the copy");
         ::DeleteFileW(temp.c_str());  // so that this copy's own start is seen
-        Process swap = Process::Start(download, L"-d " + copy);
+        Process swap = Process::Start(download, SwapCommandLine(copy));
         ASSERT_TRUE(swap.Started());
         // Watched without pumping, so the moment is not missed.
         const DWORD start = ::GetTickCount();

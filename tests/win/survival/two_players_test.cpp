@@ -86,7 +86,9 @@ protected:
         const HWND button = ::GetDlgItem(player.frame, id);
         const POINT center = skin_support::CenterOf(button);
         ASSERT_EQ(on_screen::WaitShown(StripShown(player), 10000), "") << player.account;
-        ASSERT_EQ(::WindowFromPoint(center), button) << "button " << id << " of " << player.account << " is covered";
+        // A frame restored from the taskbar is fitted again a moment later.
+        ASSERT_TRUE(PumpUntil([&] { return ::WindowFromPoint(center) == button; }, 5000))
+            << "button " << id << " of " << player.account << " is covered by " << ::WindowFromPoint(center);
         driver::ClickAt(center);
     }
 

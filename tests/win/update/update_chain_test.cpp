@@ -1,6 +1,7 @@
 // The whole update in a fresh profile: a launcher runs the check, the server
 // announces a newer build, the download hands over to the swap role, the swap
 // replaces the program copy and starts it, and its login shows on screen.
+#include "app/command_line.h"
 #include "app/settings.h"
 #include "app/update_log.h"
 #include "framework/handles.h"
@@ -219,7 +220,7 @@ TEST(UpdateChain, SwapHeldOffByTheCopyInUseInstallsNothingUnderTheDownloadsName)
     EXPECT_TRUE(driver::QuitThroughShownPrompt(updated, login));
 
     // An uninstall leaves no program behind.
-    Process uninstall = Process::Start(copy, L"\"" + copy + L"\" -u");
+    Process uninstall = Process::Start(copy, UninstallCommand(copy));
     ASSERT_TRUE(uninstall.Started());
     const HWND question = driver::WaitForShownQuestion(uninstall.Id(), L"\u5378\u8f7d", 30000);
     ASSERT_NE(question, nullptr) << "no uninstall question";

@@ -1,6 +1,7 @@
 // The unchanged program started with no switch in a fresh profile, against the
 // simulator at the address built into it: what a player sees and does from
 // the first start to the frame, from outside the process.
+#include "app/command_line.h"
 #include "app/settings.h"
 #include "app/update_log.h"
 #include "framework/handles.h"
@@ -258,7 +259,7 @@ TEST_F(ShippedLogin, FirstStartInstallsAndShowsThePictureOverTheDesktop) {
     EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE,
                         L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\zaroOrvalia", L"UninstallString",
                         KEY_WOW64_64KEY),
-              L"\"" + copy + L"\" -u");
+              UninstallCommand(copy));
 
     // Geometry.
     const RECT login = driver::WindowRect(m_launcher.login);
