@@ -29,13 +29,8 @@ gtest_discover_tests(orv_frame_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 1
   # benchmarks: tools/benchmarks.sh; the game's return: under a window manager below
   TEST_FILTER "-*Benchmark*:FrameServer.*:FrameGameReturn.*:FrameHotkeys.AGameThatComesBack*"
   PROPERTIES LABELS windows TIMEOUT 180)
-# Tests that start the program in its launcher role: it asks the address
-# built into it (127.0.0.1:18080), where a test of the unchanged program may
-# have its simulator, so they share that tests' lock and never add requests
-# to its log.
-gtest_discover_tests(orv_frame_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-  TEST_FILTER "FrameServer.*"
-  PROPERTIES LABELS windows TIMEOUT 180 RESOURCE_LOCK orv_sim_port_18080)
+# Server re-selection starts the program in its launcher role.
+orv_discover_port_locked_tests(orv_frame_tests "FrameServer.*")
 
 # The frame's states on a player's desktop: the same tests under a window
 # manager (openbox), without and with a panel on an edge, which makes the
@@ -65,7 +60,5 @@ endforeach()
 # The game's return after its process ended, on a player's desktop (openbox
 # and a bottom panel). A box's Cancel starts a fresh launcher, which asks the
 # address built into the program: the fixed port's lock.
-gtest_discover_tests(orv_frame_desktop_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-  TEST_FILTER "FrameGameReturn.*:FrameHotkeys.AGameThatComesBack*"
-  TEST_PREFIX "Desktop." TEST_SUFFIX "/panel-bottom"
-  PROPERTIES LABELS windows TIMEOUT 180 ENVIRONMENT "ORV_PANEL=bottom" RESOURCE_LOCK orv_sim_port_18080)
+orv_discover_port_locked_tests(orv_frame_desktop_tests "FrameGameReturn.*:FrameHotkeys.AGameThatComesBack*"
+  PREFIX "Desktop." SUFFIX "/panel-bottom" ENVIRONMENT "ORV_PANEL=bottom")

@@ -12,11 +12,7 @@ target_compile_definitions(orv_install_tests PRIVATE
   ORV_VERSION_FIXTURE_1_0_0_9=L"Z:$<TARGET_FILE:orv_version_fixture_1_0_0_9>")
 set_target_properties(orv_install_tests PROPERTIES CROSSCOMPILING_EMULATOR
   "${CMAKE_CURRENT_SOURCE_DIR}/with-sim.sh;-;${CMAKE_BINARY_DIR}/wine-run")
-gtest_discover_tests(orv_install_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-  TEST_FILTER "InstallStart.*"
-  PROPERTIES LABELS windows TIMEOUT 180
-  ENVIRONMENT ORV_SIM_FIXED_PORT=18080
-  RESOURCE_LOCK orv_sim_port_18080)
+orv_discover_port_locked_tests(orv_install_tests "InstallStart.*" ENVIRONMENT ORV_SIM_FIXED_PORT=18080)
 gtest_discover_tests(orv_install_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
   TEST_FILTER "-InstallStart.*"
   PROPERTIES LABELS windows TIMEOUT 180)

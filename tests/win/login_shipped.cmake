@@ -26,10 +26,8 @@ target_compile_definitions(orv_login_shipped_tests PRIVATE
 # test's own colour too, where its clear parts must show that colour exactly.
 set_target_properties(orv_login_shipped_tests PROPERTIES CROSSCOMPILING_EMULATOR
   "env;ORV_SIM_FIXED_PORT=18080;${CMAKE_CURRENT_SOURCE_DIR}/with-sim.sh;-;${CMAKE_BINARY_DIR}/wine-run")
-gtest_discover_tests(orv_login_shipped_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-  TEST_FILTER "ShippedLogin.FirstStartInstallsAndShowsThePictureOverTheDesktop"
-  TEST_SUFFIX .desktop
-  PROPERTIES LABELS windows TIMEOUT 180 RESOURCE_LOCK orv_sim_port_18080)
+orv_discover_port_locked_tests(orv_login_shipped_tests "ShippedLogin.FirstStartInstallsAndShowsThePictureOverTheDesktop"
+  SUFFIX .desktop)
 orv_discover_some_road_tests(orv_login_shipped_tests "-*Benchmark*" 180)  # benchmarks: tools/benchmarks.sh
 
 # The login benchmark's minimal program (tools/benchmarks.sh).
