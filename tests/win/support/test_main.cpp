@@ -53,12 +53,19 @@ void WaitForOtherThreadsToEnd() {
     ::Sleep(20);
 }
 
+// A thread that cannot end (a lock held as it goes) would keep the process
+// from ending too: its end is awaited this long after the last test.
+constexpr DWORD kTestThreadEndLimitMs = 10000;
+
 struct TestRun {
     int result = 1;
+    fw::UniqueKernelHandle done{::CreateEventW(nullptr, TRUE, FALSE, nullptr)};
 };
 
 DWORD WINAPI RunTests(void* parameter) {
-    static_cast<TestRun*>(parameter)->result = RUN_ALL_TESTS();
+    auto* run = static_cast<TestRun*>(parameter);
+    run->result = RUN_ALL_TESTS();
+    ::SetEvent(run->done.get());
     return 0;
 }
 
@@ -67,11 +74,19 @@ DWORD WINAPI RunTests(void* parameter) {
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     TestRun run;
-    fw::UniqueKernelHandle tests(::CreateThread(nullptr, 0, &RunTests, &run, 0, nullptr));
+    fw::UniqueKernelHandle tests(run.done ? ::CreateThread(nullptr, 0, &RunTests, &run, 0, nullptr) : nullptr);
     if (!tests)
         return RUN_ALL_TESTS();
-    ::WaitForSingleObject(tests.get(), INFINITE);
+    ::WaitForSingleObject(run.done.get(), INFINITE);
     std::fflush(nullptr);
+    if (::WaitForSingleObject(tests.get(), kTestThreadEndLimitMs) != WAIT_OBJECT_0) {
+        // The normal exit would wait for the same lock: end here, loudly,
+        // with the tests' own result.
+        std::fprintf(stderr, "test_main: the tests' thread did not end within %lu ms of the last test; "
+                             "ending the process\n", static_cast<unsigned long>(kTestThreadEndLimitMs));
+        std::fflush(nullptr);
+        ::TerminateProcess(::GetCurrentProcess(), static_cast<UINT>(run.result));
+    }
     WaitForOtherThreadsToEnd();
     return run.result;
 }
