@@ -2,6 +2,7 @@
 
 #include "app/window_messages.h"
 #include "framework/handles.h"
+#include "framework/strings.h"
 #include "framework/internet.h"
 
 #include <shlobj.h>
@@ -58,17 +59,12 @@ std::wstring ResolvedPath(const std::wstring& path) {
     return resolved;
 }
 
-bool SamePath(const std::wstring& a, const std::wstring& b) {
-    return ::CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()),
-                                  TRUE) == CSTR_EQUAL;
-}
-
 // Wine 8 flags a host symbolic link to a file as nothing special, and its
 // DeleteFile removes the file it points to: only an entry that resolves to
 // its own place in the folder is the folder's to delete.
 bool LeadsElsewhere(const std::wstring& resolvedFolder, const wchar_t* name, const std::wstring& path) {
     const std::wstring resolved = ResolvedPath(path);
-    return resolved.empty() || !SamePath(resolved, resolvedFolder + L"\\" + name);
+    return resolved.empty() || !fw::SamePath(resolved, resolvedFolder + L"\\" + name);
 }
 
 bool IsDesktopIni(const wchar_t* name) {

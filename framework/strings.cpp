@@ -42,4 +42,9 @@ std::wstring SystemMessage(DWORD error) {
     return message;
 }
 
+bool SamePath(const std::wstring& a, const std::wstring& b) {
+    return ::CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()),
+                                  TRUE) == CSTR_EQUAL;
+}
+
 }  // namespace fw

@@ -16,4 +16,8 @@ std::wstring ModulePath(HMODULE module = nullptr);
 // The system's message text for an error code, without the trailing line break.
 std::wstring SystemMessage(DWORD error);
 
+// Two paths that name the same file as the file system compares names:
+// ordinal, case-insensitive.
+bool SamePath(const std::wstring& a, const std::wstring& b);
+
 }  // namespace fw

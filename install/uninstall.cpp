@@ -27,10 +27,6 @@ constexpr DWORD kDeleteRetryStepMs = 200;
 
 bool Exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-bool SamePath(const std::wstring& a, const std::wstring& b) {
-    return ::CompareStringOrdinal(a.c_str(), -1, b.c_str(), -1, TRUE) == CSTR_EQUAL;
-}
-
 bool InUse(DWORD error) {
     return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED || error == ERROR_LOCK_VIOLATION;
 }
@@ -62,7 +58,7 @@ void StartSecondStage(const std::wstring& temporary, const std::wstring& self) {
 // Plain deletion (not to the recycle bin), retried while the first stage
 // still holds the file. The running executable itself is never waited for.
 void DeleteFirstStageExecutable(const std::wstring& path) {
-    if (path.empty() || SamePath(path, fw::ModulePath()))
+    if (path.empty() || fw::SamePath(path, fw::ModulePath()))
         return;
     const DWORD start = ::GetTickCount();
     while (Exists(path) && !::DeleteFileW(path.c_str())) {

@@ -426,11 +426,7 @@ TEST_F(Road, GameWhoseProcessEndsComesBackWithoutANewLogin) {
     const std::string gameTarget = driver::GameTarget("returner");
     size_t loads = 1;
     ASSERT_TRUE(PumpUntil([&] { return CountTargets(gameTarget) == loads; }, kLong)) << SimLog();
-    auto openGame = [](HWND window) {
-        return fw::UniqueKernelHandle(::OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE | PROCESS_QUERY_INFORMATION |
-                                                        PROCESS_VM_READ | PROCESS_VM_OPERATION | PROCESS_CREATE_THREAD,
-                                                    FALSE, driver::ProcessOfWindow(window)));
-    };
+    auto openGame = [](HWND window) { return driver::OpenToControl(driver::ProcessOfWindow(window)); };
     HWND game = played.game;
     fw::UniqueKernelHandle process = openGame(game);
     ASSERT_TRUE(process);

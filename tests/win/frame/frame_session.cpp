@@ -103,10 +103,7 @@ bool FrameSession::FollowNextGame(DWORD milliseconds) {
         return false;
     m_game = next;
     ::GetWindowThreadProcessId(m_game, &m_gamePid);
-    m_gameProcess.reset(::OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION |
-                                          PROCESS_QUERY_INFORMATION | PROCESS_VM_READ | PROCESS_CREATE_THREAD |
-                                          PROCESS_VM_OPERATION,
-                                      FALSE, m_gamePid));
+    m_gameProcess = driver::OpenToControl(m_gamePid);
     return static_cast<bool>(m_gameProcess);
 }
 
@@ -136,10 +133,7 @@ bool FrameSession::Start(const FrameOptions& options) {
         return false;
     }
     ::GetWindowThreadProcessId(m_game, &m_gamePid);
-    m_gameProcess.reset(::OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION |
-                                          PROCESS_QUERY_INFORMATION | PROCESS_VM_READ | PROCESS_CREATE_THREAD |
-                                          PROCESS_VM_OPERATION,
-                                      FALSE, m_gamePid));
+    m_gameProcess = driver::OpenToControl(m_gamePid);
     // The announcement follows the reparenting at once; let it arrive.
     testing_support::PumpFor(300);
     return true;

@@ -912,6 +912,14 @@ RECT GameAreaOnScreen(const FrameSession& frame, bool wholeClient) {
     return area;
 }
 
+// Ends the game process from the task manager and waits until its window is
+// gone, before the frame has had the time to notice.
+void EndGameAndSeeItsWindowGo(const FrameSession& frame) {
+    const HWND old = frame.Game();
+    ASSERT_TRUE(EndFromTheTaskManager(frame.GameProcess()));
+    ASSERT_TRUE(frame.WaitFor([&] { return !::IsWindow(old); }, 10000)) << "the game window outlived its process";
+}
+
 // Ends the game process and follows the one the frame starts in its place;
 // `overlay` is the cover seen meanwhile (null when none showed).
 void EndGameAndFollowTheNext(FrameSession& frame, bool (*end)(HANDLE), HWND* overlay = nullptr) {
@@ -979,9 +987,7 @@ TEST(FrameGameReturn, AGameEndedFromOutsideComesBackStartedTheSameWay) {
 TEST(FrameGameReturn, RefreshWithTheGameGoneStartsExactlyOne) {
     FrameSession frame;
     START_FRAME(frame);
-    const HWND old = frame.Game();
-    ASSERT_TRUE(EndFromTheTaskManager(frame.GameProcess()));
-    ASSERT_TRUE(frame.WaitFor([&] { return !::IsWindow(old); }, 10000));
+    ASSERT_NO_FATAL_FAILURE(EndGameAndSeeItsWindowGo(frame));
     frame.ClickButton(IDC_BTN_REFRESH);
     ASSERT_TRUE(frame.FollowNextGame(20000));
     PumpFor(2000);
@@ -1041,9 +1047,7 @@ TEST(FrameGameReturn, AfterThreeRestartsTheBoxOffersAnotherTryOrTheServerChoice)
 TEST(FrameGameReturn, QuitWhileTheGameComesBackLeavesNoGameProcess) {
     FrameSession frame;
     START_FRAME(frame);
-    const HWND old = frame.Game();
-    ASSERT_TRUE(EndFromTheTaskManager(frame.GameProcess()));
-    ASSERT_TRUE(frame.WaitFor([&] { return !::IsWindow(old); }, 10000));
+    ASSERT_NO_FATAL_FAILURE(EndGameAndSeeItsWindowGo(frame));
     frame.ClickButton(IDC_BTN_CLOSE);
     const HWND prompt = driver::WaitForQuestion(frame.Host().Id(), L"\u5173\u95ed\u63d0\u793a", 5000);
     ASSERT_NE(prompt, nullptr);
@@ -1063,9 +1067,7 @@ TEST(FrameGameReturn, AGameEndedWhileTheQuitPromptIsUpComesBackAfterCancel) {
     frame.ClickButton(IDC_BTN_CLOSE);
     const HWND prompt = driver::WaitForQuestion(frame.Host().Id(), L"\u5173\u95ed\u63d0\u793a", 5000);
     ASSERT_NE(prompt, nullptr);
-    const HWND old = frame.Game();
-    ASSERT_TRUE(EndFromTheTaskManager(frame.GameProcess()));
-    ASSERT_TRUE(frame.WaitFor([&] { return !::IsWindow(old); }, 10000));
+    ASSERT_NO_FATAL_FAILURE(EndGameAndSeeItsWindowGo(frame));
     PumpFor(1500);
     EXPECT_TRUE(frame.ProcessesStartedSince().empty()) << "a game started under the prompt";
     EXPECT_TRUE(::IsWindowVisible(prompt));

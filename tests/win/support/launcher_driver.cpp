@@ -200,6 +200,13 @@ HWND WaitForGameWindow(HWND frame, DWORD milliseconds) {
     return search.found && ::GetParent(search.found) == frame ? search.found : nullptr;
 }
 
+fw::UniqueKernelHandle OpenToControl(DWORD processId) {
+    return fw::UniqueKernelHandle(::OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE | PROCESS_QUERY_INFORMATION |
+                                                    PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_VM_READ |
+                                                    PROCESS_VM_OPERATION | PROCESS_CREATE_THREAD,
+                                                FALSE, processId));
+}
+
 std::wstring CommandLineOf(HANDLE process) {
     using QueryInformation = NTSTATUS(WINAPI*)(HANDLE, PROCESSINFOCLASS, void*, ULONG, ULONG*);
     const auto query = reinterpret_cast<QueryInformation>(

@@ -5,6 +5,8 @@
 
 #include "support/test_support.h"
 
+#include "framework/handles.h"
+
 #include <windows.h>
 
 #include <string>
@@ -53,6 +55,9 @@ HWND WaitForGameWindow(HWND frame, DWORD milliseconds);
 // Running processes whose executable has this file name (no folder).
 std::vector<DWORD> ProcessesOf(const std::wstring& exeFileName);
 
+// A process opened to be watched, ended, read and faulted from outside;
+// empty when it cannot be.
+fw::UniqueKernelHandle OpenToControl(DWORD processId);
 // The command line a running process was started with; empty when it
 // cannot be read.
 std::wstring CommandLineOf(HANDLE process);
