@@ -131,9 +131,10 @@ void CLander_Q5Dlg::ShowButtons(int showCommand) {
 }
 
 // Maximise and restore share one place: the one that fits the state shows.
+// The leaving one goes first, so the two are never shown at once.
 void CLander_Q5Dlg::ShowRestoreButton(bool restoreShown) {
-    ::ShowWindow(m_btnMaximize, restoreShown ? SW_HIDE : SW_SHOW);
-    ::ShowWindow(m_btnRestore, restoreShown ? SW_SHOW : SW_HIDE);
+    ::ShowWindow(restoreShown ? m_btnMaximize : m_btnRestore, SW_HIDE);
+    ::ShowWindow(restoreShown ? m_btnRestore : m_btnMaximize, SW_SHOW);
 }
 
 void CLander_Q5Dlg::FitToWorkArea() {

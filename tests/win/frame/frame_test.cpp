@@ -91,11 +91,13 @@ bool IsMaximisedOnWorkArea(HWND frame) {
 // (the restore button's turn comes last): wait for the whole change, not
 // only its first step.
 bool SettledMaximised(const FrameSession& frame) {
-    return IsMaximisedOnWorkArea(frame.Frame()) && GameCovers(frame, false) && frame.ButtonShown(IDC_BTN_RESTORE);
+    return IsMaximisedOnWorkArea(frame.Frame()) && GameCovers(frame, false) && frame.ButtonShown(IDC_BTN_RESTORE) &&
+           !frame.ButtonShown(IDC_BTN_MAXIMIZE);
 }
 
 bool SettledRestored(const FrameSession& frame) {
-    return !::IsZoomed(frame.Frame()) && GameCovers(frame, false) && frame.ButtonShown(IDC_BTN_MAXIMIZE);
+    return !::IsZoomed(frame.Frame()) && GameCovers(frame, false) && frame.ButtonShown(IDC_BTN_MAXIMIZE) &&
+           !frame.ButtonShown(IDC_BTN_RESTORE);
 }
 
 // The desktop the other tests run on: a panel of cmake/wine-test.sh
