@@ -31,6 +31,14 @@ private:
     std::atomic<ULONG> m_refs{1};
 };
 
+// An out-pointer set to null before a method answers, as COM asks even of
+// a failure.
+template <typename T>
+void ClearOut(T** out) {
+    if (out)
+        *out = nullptr;
+}
+
 // IDispatch without type information or names: callers know the ids.
 template <typename Base>
 class InvokeOnly : public Base {

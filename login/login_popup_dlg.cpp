@@ -68,7 +68,7 @@ void CLoginPopupDlg::CreateBrowser(const RECT& client) {
     m_browser->m_updateChecked = 0;
     // The host's rectangle is still empty: activated over the whole client.
     m_browser->ActivateInPlace();
-    m_browser->m_contentRect = RECT{client.left, client.top + kTitleStripHeight, client.right, client.bottom};
+    m_browser->SetContentRect(RECT{client.left, client.top + kTitleStripHeight, client.right, client.bottom});
     m_browser->NavigateTo(login::LoginPageUrl());
     // Invisible until the first document completes, so the popup's
     // background shows instead of a blank page.

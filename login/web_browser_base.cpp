@@ -3,6 +3,7 @@
 #include "framework/browser_events.h"
 #include "framework/com_object.h"
 #include "framework/com_owners.h"
+#include "login/site_link.h"
 
 #include <exdispid.h>
 #include <ocidl.h>
@@ -19,250 +20,7 @@ constexpr wchar_t kPageWindowClass[] = L"Internet Explorer_Server";
 constexpr UINT kBeforeNavigateArgs = 7;
 constexpr UINT kDocumentCompleteArgs = 2;
 
-// Which of the five parts answers an interface id; the order of the tests is
-// the order the host answers in.
-enum class Part { None, ClientSite, Dispatch, UIHandler, InPlaceSite, Frame };
-
-Part PartFor(REFIID riid) {
-    if (riid == IID_IOleClientSite)
-        return Part::ClientSite;
-    if (riid == IID_IUnknown || riid == IID_IDispatch)
-        return Part::Dispatch;
-    if (riid == IID_IDocHostUIHandler)
-        return Part::UIHandler;
-    if (riid == IID_IOleWindow || riid == IID_IOleInPlaceSite)
-        return Part::InPlaceSite;
-    if (riid == IID_IOleInPlaceFrame || riid == IID_IOleInPlaceUIWindow)
-        return Part::Frame;
-    return Part::None;
-}
-
-template <typename T>
-void* PartOf(T* object, Part part) {
-    switch (part) {
-    case Part::ClientSite:
-        return static_cast<IOleClientSite*>(object);
-    case Part::Dispatch:
-        return static_cast<IDispatch*>(object);
-    case Part::UIHandler:
-        return static_cast<IDocHostUIHandler*>(object);
-    case Part::InPlaceSite:
-        return static_cast<IOleInPlaceSite*>(object);
-    case Part::Frame:
-        return static_cast<IOleInPlaceFrame*>(object);
-    case Part::None:
-        break;
-    }
-    return nullptr;
-}
-
-template <typename T>
-void ClearOut(T** out) {
-    if (out)
-        *out = nullptr;
-}
-
 }  // namespace
-
-// What the browser is given as client site and event sink. It forwards to the
-// host while the host lives; the host detaches it when it goes, and from then
-// on every call is answered here without touching the host. The browser may
-// keep its references as long as it likes.
-class CWebBrowserBase::SiteLink final
-    : public fw::ComObject<IDispatch, IOleClientSite, IOleInPlaceSite, IOleInPlaceFrame, IDocHostUIHandler> {
-public:
-    explicit SiteLink(CWebBrowserBase* host) : m_host(host) {}
-    void Detach() { m_host = nullptr; }
-
-    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv)
-            return E_POINTER;
-        *ppv = PartOf(this, PartFor(riid));
-        if (!*ppv)
-            return E_NOINTERFACE;
-        AddRef();
-        return S_OK;
-    }
-
-    // IDispatch
-    STDMETHODIMP GetTypeInfoCount(UINT* count) override {
-        if (count)
-            *count = 0;
-        return E_NOTIMPL;
-    }
-    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo** info) override {
-        ClearOut(info);
-        return E_NOTIMPL;
-    }
-    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-    STDMETHODIMP Invoke(DISPID id, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
-                        EXCEPINFO* excepInfo, UINT* argErr) override {
-        if (!m_host)
-            return S_OK;
-        // The host may be deleted inside the event: this link stays alive
-        // until the call is over, and reads nothing of the host afterwards.
-        ComPtr<SiteLink> keepAlive(this);
-        return Host<IDispatch>()->Invoke(id, riid, lcid, flags, params, result, excepInfo, argErr);
-    }
-
-    // IOleClientSite
-    STDMETHODIMP SaveObject() override { return m_host ? Host<IOleClientSite>()->SaveObject() : E_UNEXPECTED; }
-    STDMETHODIMP GetMoniker(DWORD assign, DWORD which, IMoniker** ppmk) override {
-        ClearOut(ppmk);
-        return m_host ? Host<IOleClientSite>()->GetMoniker(assign, which, ppmk) : E_UNEXPECTED;
-    }
-    STDMETHODIMP GetContainer(IOleContainer** container) override {
-        ClearOut(container);
-        return m_host ? Host<IOleClientSite>()->GetContainer(container) : E_UNEXPECTED;
-    }
-    STDMETHODIMP ShowObject() override { return m_host ? Host<IOleClientSite>()->ShowObject() : E_UNEXPECTED; }
-    STDMETHODIMP OnShowWindow(BOOL show) override {
-        return m_host ? Host<IOleClientSite>()->OnShowWindow(show) : E_UNEXPECTED;
-    }
-    STDMETHODIMP RequestNewObjectLayout() override {
-        return m_host ? Host<IOleClientSite>()->RequestNewObjectLayout() : E_UNEXPECTED;
-    }
-
-    // IOleWindow
-    STDMETHODIMP GetWindow(HWND* hwnd) override {
-        if (hwnd)
-            *hwnd = nullptr;
-        return m_host ? Host<IOleInPlaceSite>()->GetWindow(hwnd) : E_UNEXPECTED;
-    }
-    STDMETHODIMP ContextSensitiveHelp(BOOL enter) override {
-        return m_host ? Host<IOleInPlaceSite>()->ContextSensitiveHelp(enter) : E_UNEXPECTED;
-    }
-
-    // IOleInPlaceSite
-    STDMETHODIMP CanInPlaceActivate() override {
-        return m_host ? Host<IOleInPlaceSite>()->CanInPlaceActivate() : S_FALSE;
-    }
-    STDMETHODIMP OnInPlaceActivate() override {
-        return m_host ? Host<IOleInPlaceSite>()->OnInPlaceActivate() : E_UNEXPECTED;
-    }
-    STDMETHODIMP OnUIActivate() override { return m_host ? Host<IOleInPlaceSite>()->OnUIActivate() : E_UNEXPECTED; }
-    STDMETHODIMP GetWindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWindow** doc, LPRECT pos, LPRECT clip,
-                                  LPOLEINPLACEFRAMEINFO info) override {
-        ClearOut(frame);
-        ClearOut(doc);
-        if (!m_host)
-            return E_UNEXPECTED;
-        // The browser keeps the frame: it gets this link's, and the host's goes
-        // when this call ends.
-        ComPtr<IOleInPlaceFrame> hostFrame;
-        const HRESULT hr =
-            Host<IOleInPlaceSite>()->GetWindowContext(frame ? hostFrame.GetAddressOf() : nullptr, doc, pos, clip, info);
-        if (frame && hostFrame) {
-            *frame = static_cast<IOleInPlaceFrame*>(this);
-            AddRef();
-        }
-        return hr;
-    }
-    STDMETHODIMP Scroll(SIZE extent) override { return m_host ? Host<IOleInPlaceSite>()->Scroll(extent) : E_UNEXPECTED; }
-    STDMETHODIMP OnUIDeactivate(BOOL undoable) override {
-        return m_host ? Host<IOleInPlaceSite>()->OnUIDeactivate(undoable) : E_UNEXPECTED;
-    }
-    STDMETHODIMP OnInPlaceDeactivate() override {
-        return m_host ? Host<IOleInPlaceSite>()->OnInPlaceDeactivate() : E_UNEXPECTED;
-    }
-    STDMETHODIMP DiscardUndoState() override {
-        return m_host ? Host<IOleInPlaceSite>()->DiscardUndoState() : E_UNEXPECTED;
-    }
-    STDMETHODIMP DeactivateAndUndo() override {
-        return m_host ? Host<IOleInPlaceSite>()->DeactivateAndUndo() : E_UNEXPECTED;
-    }
-    STDMETHODIMP OnPosRectChange(LPCRECT rect) override {
-        return m_host ? Host<IOleInPlaceSite>()->OnPosRectChange(rect) : E_UNEXPECTED;
-    }
-
-    // IOleInPlaceUIWindow, IOleInPlaceFrame
-    STDMETHODIMP GetBorder(LPRECT border) override {
-        return m_host ? Host<IOleInPlaceFrame>()->GetBorder(border) : E_UNEXPECTED;
-    }
-    STDMETHODIMP RequestBorderSpace(LPCBORDERWIDTHS widths) override {
-        return m_host ? Host<IOleInPlaceFrame>()->RequestBorderSpace(widths) : E_UNEXPECTED;
-    }
-    STDMETHODIMP SetBorderSpace(LPCBORDERWIDTHS widths) override {
-        return m_host ? Host<IOleInPlaceFrame>()->SetBorderSpace(widths) : E_UNEXPECTED;
-    }
-    STDMETHODIMP SetActiveObject(IOleInPlaceActiveObject* active, LPCOLESTR name) override {
-        return m_host ? Host<IOleInPlaceFrame>()->SetActiveObject(active, name) : S_OK;
-    }
-    STDMETHODIMP InsertMenus(HMENU menu, LPOLEMENUGROUPWIDTHS widths) override {
-        return m_host ? Host<IOleInPlaceFrame>()->InsertMenus(menu, widths) : E_UNEXPECTED;
-    }
-    STDMETHODIMP SetMenu(HMENU menu, HOLEMENU oleMenu, HWND active) override {
-        return m_host ? Host<IOleInPlaceFrame>()->SetMenu(menu, oleMenu, active) : E_UNEXPECTED;
-    }
-    STDMETHODIMP RemoveMenus(HMENU menu) override {
-        return m_host ? Host<IOleInPlaceFrame>()->RemoveMenus(menu) : E_UNEXPECTED;
-    }
-    STDMETHODIMP SetStatusText(LPCOLESTR text) override {
-        return m_host ? Host<IOleInPlaceFrame>()->SetStatusText(text) : E_UNEXPECTED;
-    }
-    STDMETHODIMP EnableModeless(BOOL enable) override {
-        return m_host ? Host<IOleInPlaceFrame>()->EnableModeless(enable) : E_UNEXPECTED;
-    }
-    STDMETHODIMP TranslateAccelerator(LPMSG msg, WORD id) override {
-        return m_host ? Host<IOleInPlaceFrame>()->TranslateAccelerator(msg, id) : S_FALSE;
-    }
-
-    // IDocHostUIHandler
-    STDMETHODIMP ShowContextMenu(DWORD id, POINT* pt, IUnknown* target, IDispatch* reserved) override {
-        return m_host ? Host<IDocHostUIHandler>()->ShowContextMenu(id, pt, target, reserved) : S_FALSE;
-    }
-    STDMETHODIMP GetHostInfo(DOCHOSTUIINFO* info) override {
-        return m_host ? Host<IDocHostUIHandler>()->GetHostInfo(info) : E_UNEXPECTED;
-    }
-    STDMETHODIMP ShowUI(DWORD id, IOleInPlaceActiveObject* active, IOleCommandTarget* command,
-                        IOleInPlaceFrame* frame, IOleInPlaceUIWindow* doc) override {
-        return m_host ? Host<IDocHostUIHandler>()->ShowUI(id, active, command, frame, doc) : S_FALSE;
-    }
-    STDMETHODIMP HideUI() override { return m_host ? Host<IDocHostUIHandler>()->HideUI() : E_UNEXPECTED; }
-    STDMETHODIMP UpdateUI() override { return m_host ? Host<IDocHostUIHandler>()->UpdateUI() : E_UNEXPECTED; }
-    STDMETHODIMP OnDocWindowActivate(BOOL activate) override {
-        return m_host ? Host<IDocHostUIHandler>()->OnDocWindowActivate(activate) : E_UNEXPECTED;
-    }
-    STDMETHODIMP OnFrameWindowActivate(BOOL activate) override {
-        return m_host ? Host<IDocHostUIHandler>()->OnFrameWindowActivate(activate) : E_UNEXPECTED;
-    }
-    STDMETHODIMP ResizeBorder(LPCRECT border, IOleInPlaceUIWindow* window, BOOL frameWindow) override {
-        return m_host ? Host<IDocHostUIHandler>()->ResizeBorder(border, window, frameWindow) : E_UNEXPECTED;
-    }
-    STDMETHODIMP TranslateAccelerator(LPMSG msg, const GUID* group, DWORD cmdId) override {
-        return m_host ? Host<IDocHostUIHandler>()->TranslateAccelerator(msg, group, cmdId) : S_FALSE;
-    }
-    STDMETHODIMP GetOptionKeyPath(LPOLESTR* key, DWORD reserved) override {
-        ClearOut(key);
-        return m_host ? Host<IDocHostUIHandler>()->GetOptionKeyPath(key, reserved) : E_UNEXPECTED;
-    }
-    STDMETHODIMP GetDropTarget(IDropTarget* dropTarget, IDropTarget** out) override {
-        ClearOut(out);
-        return m_host ? Host<IDocHostUIHandler>()->GetDropTarget(dropTarget, out) : E_UNEXPECTED;
-    }
-    STDMETHODIMP GetExternal(IDispatch** out) override {
-        ClearOut(out);
-        return m_host ? Host<IDocHostUIHandler>()->GetExternal(out) : E_UNEXPECTED;
-    }
-    STDMETHODIMP TranslateUrl(DWORD reserved, LPWSTR url, LPWSTR* out) override {
-        ClearOut(out);
-        return m_host ? Host<IDocHostUIHandler>()->TranslateUrl(reserved, url, out) : S_FALSE;
-    }
-    STDMETHODIMP FilterDataObject(IDataObject* in, IDataObject** out) override {
-        ClearOut(out);
-        return m_host ? Host<IDocHostUIHandler>()->FilterDataObject(in, out) : S_FALSE;
-    }
-
-private:
-    ~SiteLink() override = default;
-
-    template <typename I>
-    I* Host() const {
-        return static_cast<I*>(m_host);
-    }
-
-    CWebBrowserBase* m_host;
-};
 
 CWebBrowserBase::CWebBrowserBase() {
     // The thread keeps OLE for its life: the browser's code may be called
@@ -271,7 +29,7 @@ CWebBrowserBase::CWebBrowserBase() {
         return;
     if (FAILED(::StgCreateDocfile(nullptr, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, &m_storage)))
         return;
-    m_link.Attach(new SiteLink(this));
+    m_link.Attach(new login::SiteLink(this));
     ComPtr<IOleObject> object;
     if (FAILED(::OleCreate(fw::kClsidWebBrowser, IID_IOleObject, OLERENDER_DRAW, nullptr,
                            static_cast<IOleClientSite*>(m_link.Get()), m_storage.Get(),
@@ -308,7 +66,7 @@ void CWebBrowserBase::DisconnectEvents() {
 STDMETHODIMP CWebBrowserBase::QueryInterface(REFIID riid, void** ppv) {
     if (!ppv)
         return E_POINTER;
-    *ppv = PartOf(this, PartFor(riid));
+    *ppv = login::SitePartOf(this, login::SitePartFor(riid));
     if (!*ppv)
         return E_NOINTERFACE;
     AddRef();
@@ -330,7 +88,7 @@ STDMETHODIMP CWebBrowserBase::GetTypeInfoCount(UINT*) {
 }
 
 STDMETHODIMP CWebBrowserBase::GetTypeInfo(UINT, LCID, ITypeInfo** info) {
-    ClearOut(info);
+    fw::ClearOut(info);
     return E_NOTIMPL;
 }
 
@@ -383,12 +141,12 @@ STDMETHODIMP CWebBrowserBase::SaveObject() {
 }
 
 STDMETHODIMP CWebBrowserBase::GetMoniker(DWORD, DWORD, IMoniker** ppmk) {
-    ClearOut(ppmk);
+    fw::ClearOut(ppmk);
     return E_NOTIMPL;
 }
 
 STDMETHODIMP CWebBrowserBase::GetContainer(IOleContainer** ppContainer) {
-    ClearOut(ppContainer);
+    fw::ClearOut(ppContainer);
     return E_FAIL;
 }
 
@@ -563,27 +321,27 @@ STDMETHODIMP CWebBrowserBase::TranslateAccelerator(LPMSG, const GUID*, DWORD) {
 }
 
 STDMETHODIMP CWebBrowserBase::GetOptionKeyPath(LPOLESTR* key, DWORD) {
-    ClearOut(key);
+    fw::ClearOut(key);
     return E_NOTIMPL;
 }
 
 STDMETHODIMP CWebBrowserBase::GetDropTarget(IDropTarget*, IDropTarget** ppDropTarget) {
-    ClearOut(ppDropTarget);
+    fw::ClearOut(ppDropTarget);
     return E_NOTIMPL;
 }
 
 STDMETHODIMP CWebBrowserBase::GetExternal(IDispatch** ppDispatch) {
-    ClearOut(ppDispatch);
+    fw::ClearOut(ppDispatch);
     return E_NOTIMPL;
 }
 
 STDMETHODIMP CWebBrowserBase::TranslateUrl(DWORD, LPWSTR, LPWSTR* translated) {
-    ClearOut(translated);
+    fw::ClearOut(translated);
     return E_NOTIMPL;
 }
 
 STDMETHODIMP CWebBrowserBase::FilterDataObject(IDataObject*, IDataObject** out) {
-    ClearOut(out);
+    fw::ClearOut(out);
     return E_NOTIMPL;
 }
 

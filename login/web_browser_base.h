@@ -5,6 +5,8 @@
 #pragma once
 
 #include "framework/com_owners.h"
+#include "login/site_link.h"
+
 #include <windows.h>
 #include <exdisp.h>
 #include <mshtmhst.h>
@@ -112,19 +114,23 @@ public:
     // The page window ("Internet Explorer_Server"), or null.
     HWND FindBrowserWindow();
 
-    // The forwarding object the browser holds instead of the host itself.
-    class SiteLink;
-
-    volatile LONG m_refCount = 0;
     // The rectangle last given to the browser.
-    RECT m_rect{};
+    const RECT& BrowserRect() const { return m_rect; }
     // Set just before activation; CanInPlaceActivate answers by it.
-    bool m_inPlaceActive = false;
+    bool InPlaceActive() const { return m_inPlaceActive; }
     // Where subclasses put the browser once a document completed.
-    RECT m_contentRect{};
+    const RECT& ContentRect() const { return m_contentRect; }
+    void SetContentRect(const RECT& rect) { m_contentRect = rect; }
+    // The count of references handed out (it decides nothing, see above).
+    LONG ReferenceCount() const { return m_refCount; }
 
 private:
     void DisconnectEvents();
+
+    volatile LONG m_refCount = 0;
+    RECT m_rect{};
+    bool m_inPlaceActive = false;
+    RECT m_contentRect{};
 
     Microsoft::WRL::ComPtr<IOleObject> m_oleObject;
     Microsoft::WRL::ComPtr<IOleInPlaceObject> m_inPlaceObject;
@@ -132,6 +138,6 @@ private:
     Microsoft::WRL::ComPtr<IWebBrowser2> m_webBrowser;
     // What the browser was handed (client site, event sink). It outlives the
     // host while the browser still holds it and then answers for nobody.
-    Microsoft::WRL::ComPtr<SiteLink> m_link;
+    Microsoft::WRL::ComPtr<login::SiteLink> m_link;
     fw::UniqueConnection m_events;
 };

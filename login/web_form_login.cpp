@@ -13,10 +13,10 @@ void WebFormLogin::OnDocumentComplete(const std::wstring&) {
         // Marked first: a second completion during the check must not start
         // another one.
         m_updateChecked = 1;
-        login::RunLoginUpdateCheck(m_hwndOwner, m_contentRect);
+        login::RunLoginUpdateCheck(m_hwndOwner, ContentRect());
     }
     // Every completion, frames included; the same rectangle again is harmless.
-    SetBrowserRect(m_contentRect);
+    SetBrowserRect(ContentRect());
 }
 
 void WebFormLogin::OnBeforeNavigate(const std::wstring& url, VARIANT_BOOL* cancel) {

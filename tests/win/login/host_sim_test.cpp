@@ -78,7 +78,7 @@ std::unique_ptr<WebFormLogin> StartHost(HWND owner, const std::wstring& url) {
     auto host = std::make_unique<WebFormLogin>();
     host->m_hwndOwner = owner;
     EXPECT_TRUE(host->ActivateInPlace());
-    host->m_contentRect = RECT{0, 61, 690, 513};
+    host->SetContentRect(RECT{0, 61, 690, 513});
     EXPECT_TRUE(host->NavigateTo(url));
     EXPECT_TRUE(host->SetBrowserRect(RECT{0, 0, 0, 0}));
     return host;
@@ -101,7 +101,7 @@ TEST_F(SimLoginHost, PageStaysHiddenUntilItsDocumentCompletesAndUpdatesAreChecke
     HWND browser = BrowserWindowIn(owner.hwnd);
     ASSERT_NE(nullptr, browser);
     const RECT empty{0, 0, 0, 0};
-    EXPECT_TRUE(::EqualRect(&empty, &host->m_rect));
+    EXPECT_TRUE(::EqualRect(&empty, &host->BrowserRect()));
     RECT now = ChildRect(browser);
     EXPECT_EQ(0, now.right - now.left);
     EXPECT_EQ(0, now.bottom - now.top);
@@ -110,7 +110,7 @@ TEST_F(SimLoginHost, PageStaysHiddenUntilItsDocumentCompletesAndUpdatesAreChecke
     const RECT content{0, 61, 690, 513};
     now = ChildRect(browser);
     EXPECT_TRUE(::EqualRect(&content, &now));
-    EXPECT_TRUE(::EqualRect(&content, &host->m_rect));
+    EXPECT_TRUE(::EqualRect(&content, &host->BrowserRect()));
 
     // Two more documents: the check is not asked again.
     ASSERT_TRUE(host->NavigateTo(sim::Base() + L"/"));

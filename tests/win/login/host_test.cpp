@@ -2,13 +2,16 @@
 // decoding (mistyped events included), life without a browser object and the
 // UI handler's host flags.
 #include "framework/browser_events.h"
+#include "login/site_link.h"
 #include "login/web_browser_base.h"
 #include "login/web_form_login.h"
 
 #include <gtest/gtest.h>
 
 #include <exdispid.h>
+#include <wrl/client.h>
 
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -66,17 +69,17 @@ TEST(LoginHost, QueryInterfaceAnswersEachIdWithItsPartAndCountsTheReference) {
     CWebBrowserBase host;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        const LONG before = host.m_refCount;
+        const LONG before = host.ReferenceCount();
         void* out = reinterpret_cast<void*>(0x1);
         const HRESULT hr = host.QueryInterface(row.iid, &out);
         if (row.part == PartKind::None) {
             EXPECT_EQ(E_NOINTERFACE, hr);
             EXPECT_EQ(nullptr, out);
-            EXPECT_EQ(before, host.m_refCount);
+            EXPECT_EQ(before, host.ReferenceCount());
         } else {
             EXPECT_EQ(S_OK, hr);
             EXPECT_EQ(Expected(host, row.part), out);
-            EXPECT_EQ(before + 1, host.m_refCount);
+            EXPECT_EQ(before + 1, host.ReferenceCount());
             host.Release();
         }
     }
@@ -91,7 +94,7 @@ TEST(LoginHost, CountRisesAndFallsAndReleasingToZeroLeavesTheObjectUsable) {
     // Still a live object: the owner, not the count, ends it.
     IOleClientSite* site = nullptr;
     EXPECT_EQ(S_OK, host.QueryInterface(IID_IOleClientSite, reinterpret_cast<void**>(&site)));
-    EXPECT_EQ(1, host.m_refCount);
+    EXPECT_EQ(1, host.ReferenceCount());
 }
 
 // Event arguments as the browser builds them: last argument first, URLs as
@@ -236,12 +239,12 @@ TEST(LoginHost, WithoutABrowserObjectOperationsFailAndAnInactiveRectIsOnlyStored
             CWebBrowserBase host;
             EXPECT_EQ(nullptr, host.GetWebBrowser());
             EXPECT_FALSE(host.ActivateInPlace());
-            EXPECT_FALSE(host.m_inPlaceActive);
+            EXPECT_FALSE(host.InPlaceActive());
             EXPECT_FALSE(host.NavigateTo(L"http://127.0.0.1:1/"));
             EXPECT_EQ(nullptr, host.FindBrowserWindow());
             const RECT rc{3, 4, 50, 60};
             EXPECT_TRUE(host.SetBrowserRect(rc));
-            EXPECT_TRUE(::EqualRect(&rc, &host.m_rect));
+            EXPECT_TRUE(::EqualRect(&rc, &host.BrowserRect()));
             EXPECT_EQ(S_FALSE, host.CanInPlaceActivate());
         }
         ::CoUninitialize();
@@ -290,15 +293,15 @@ TEST(LoginHost, WindowContextDescribesTheOwnersClientAreaAndItsParent) {
         IOleInPlaceUIWindow* doc = reinterpret_cast<IOleInPlaceUIWindow*>(0x1);
         RECT pos{}, clip{};
         OLEINPLACEFRAMEINFO info{};
-        const LONG before = host.m_refCount;
+        const LONG before = host.ReferenceCount();
         ASSERT_EQ(S_OK, host.GetWindowContext(&frame, &doc, &pos, &clip, &info));
         EXPECT_EQ(static_cast<IOleInPlaceFrame*>(&host), frame);
-        EXPECT_EQ(before + 1, host.m_refCount);
+        EXPECT_EQ(before + 1, host.ReferenceCount());
         EXPECT_EQ(nullptr, doc);
         const RECT client{0, 0, 320, 200};
         EXPECT_TRUE(::EqualRect(&client, &pos));
         EXPECT_TRUE(::EqualRect(&client, &clip));
-        EXPECT_TRUE(::EqualRect(&client, &host.m_rect));
+        EXPECT_TRUE(::EqualRect(&client, &host.BrowserRect()));
         EXPECT_EQ(sizeof(OLEINPLACEFRAMEINFO), info.cb);  // 20 in the shipped 32-bit build
         EXPECT_EQ(parent, info.hwndFrame);
         EXPECT_EQ(nullptr, info.haccel);
@@ -310,3 +313,92 @@ TEST(LoginHost, WindowContextDescribesTheOwnersClientAreaAndItsParent) {
 }
 
 }  // namespace
+
+// What the browser holds instead of the host: the host's own answers while
+// the host lives; once detached, its own table, the host never reached and
+// every out-pointer cleared.
+TEST(LoginSiteLink, ForwardsToTheLiveHostAndAnswersAloneOnceDetached) {
+    struct Row {
+        const char* name;
+        HRESULT gone;
+        std::function<HRESULT(login::SiteLink&)> call;
+    };
+    EventArgs completion(L"http://127.0.0.1:1/page");
+    completion.DocumentComplete();
+    DISPPARAMS params = completion.Params();
+    void* out = nullptr;  // each call's out-pointer, poisoned before the call
+    const auto poisoned = [&]() -> void** {
+        out = reinterpret_cast<void*>(0x1);
+        return &out;
+    };
+    const Row rows[] = {
+        {"Invoke (DocumentComplete)", S_OK,
+         [&](login::SiteLink& link) {
+             return link.Invoke(DISPID_DOCUMENTCOMPLETE, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr,
+                                nullptr);
+         }},
+        {"SetActiveObject", S_OK, [](login::SiteLink& link) { return link.SetActiveObject(nullptr, nullptr); }},
+        {"CanInPlaceActivate", S_FALSE, [](login::SiteLink& link) { return link.CanInPlaceActivate(); }},
+        {"ShowContextMenu", S_FALSE,
+         [](login::SiteLink& link) { return link.ShowContextMenu(0, nullptr, nullptr, nullptr); }},
+        {"ShowUI", S_FALSE, [](login::SiteLink& link) { return link.ShowUI(0, nullptr, nullptr, nullptr, nullptr); }},
+        {"TranslateAccelerator (frame)", S_FALSE,
+         [](login::SiteLink& link) { return link.TranslateAccelerator(nullptr, WORD{0}); }},
+        {"TranslateAccelerator (UI handler)", S_FALSE,
+         [](login::SiteLink& link) { return link.TranslateAccelerator(nullptr, nullptr, 0); }},
+        {"TranslateUrl", S_FALSE,
+         [&](login::SiteLink& link) {
+             return link.TranslateUrl(0, nullptr, reinterpret_cast<LPWSTR*>(poisoned()));
+         }},
+        {"FilterDataObject", S_FALSE,
+         [&](login::SiteLink& link) {
+             return link.FilterDataObject(nullptr, reinterpret_cast<IDataObject**>(poisoned()));
+         }},
+        {"SaveObject", E_UNEXPECTED, [](login::SiteLink& link) { return link.SaveObject(); }},
+        {"GetWindow", E_UNEXPECTED,
+         [&](login::SiteLink& link) { return link.GetWindow(reinterpret_cast<HWND*>(poisoned())); }},
+        {"GetWindowContext", E_UNEXPECTED,
+         [&](login::SiteLink& link) {
+             RECT pos{}, clip{};
+             OLEINPLACEFRAMEINFO info{};
+             info.cb = sizeof(info);
+             IOleInPlaceUIWindow* doc = nullptr;
+             const HRESULT hr =
+                 link.GetWindowContext(reinterpret_cast<IOleInPlaceFrame**>(poisoned()), &doc, &pos, &clip, &info);
+             if (out)  // the link's own frame, which the caller now holds
+                 static_cast<IOleInPlaceFrame*>(out)->Release();
+             return hr;
+         }},
+        {"GetHostInfo", E_UNEXPECTED,
+         [](login::SiteLink& link) {
+             DOCHOSTUIINFO info{};
+             info.cbSize = sizeof(info);
+             return link.GetHostInfo(&info);
+         }},
+        {"GetExternal", E_UNEXPECTED,
+         [&](login::SiteLink& link) { return link.GetExternal(reinterpret_cast<IDispatch**>(poisoned())); }},
+    };
+    RecordingHost host;
+    Microsoft::WRL::ComPtr<login::SiteLink> link;
+    link.Attach(new login::SiteLink(&host));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        // What the host answers through the same call, made on the link.
+        login::SiteLink& alive = *link.Get();
+        EXPECT_NE(E_UNEXPECTED, row.call(alive));
+    }
+    EXPECT_EQ(1u, host.completed.size()) << "the event did not reach the live host";
+
+    link->Detach();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(row.gone, row.call(*link.Get()));
+        EXPECT_EQ(nullptr, out);
+        out = nullptr;
+    }
+    EXPECT_EQ(1u, host.completed.size()) << "the detached link reached the host";
+    void* part = nullptr;
+    EXPECT_EQ(E_NOINTERFACE, link->QueryInterface(IID_IOleObject, &part));
+    EXPECT_EQ(S_OK, link->QueryInterface(IID_IDocHostUIHandler, &part));
+    static_cast<IDocHostUIHandler*>(part)->Release();
+}
