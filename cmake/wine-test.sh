@@ -12,6 +12,10 @@
 # ORV_PANEL=bottom|top|left  a 40-pixel desktop panel on that edge, with the
 #                     window manager only (tools/wine/panel.py)
 set -u
+# ctest's discovery (--gtest_list_tests) only lists the tests: no desktop.
+listing=0
+for arg in "$@"; do [ "$arg" = --gtest_list_tests ] && listing=1; done
+if [ "$listing" = 1 ]; then unset ORV_WINDOW_MANAGER ORV_PANEL; fi
 here=$(cd "$(dirname "$0")" && pwd)
 build=${ORV_BUILD_DIR:-$(pwd)}
 template=${ORV_WINE_TEMPLATE:-$here/../build/wine-template}
@@ -131,6 +135,22 @@ trap 'exit 130' INT TERM
 # ctest waits for them: start them first, detached from our output.
 wineserver -p >/dev/null 2>&1 </dev/null
 wine rundll32.exe user32.dll,GetDesktopWindow >/dev/null 2>&1 </dev/null
+
+# A listing takes seconds. One whose Wine start hangs is stopped and tried
+# once more, both within ctest's discovery limit (120 s), since a discovery
+# that fails stops the whole run.
+if [ "$listing" = 1 ]; then
+  for attempt in 1 2; do
+    timeout -k 5 45 wine "$@" >"$prefix/listing" </dev/null
+    rc=$?
+    if [ "$rc" != 124 ] && [ "$rc" != 137 ]; then break; fi
+    echo "wine-test.sh: the listing did not end within 45 s (attempt $attempt)" >&2
+    wineserver -k >/dev/null 2>&1
+    wineserver -w >/dev/null 2>&1
+  done
+  cat "$prefix/listing"
+  exit "$rc"
+fi
 
 # Stop the test before ctest's own limit would kill this script, so the
 # cleanup above always runs and no Wine process or X server is left behind.

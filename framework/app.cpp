@@ -1,8 +1,9 @@
 #include "framework/app.h"
 
-#include "framework/text.h"
 #include "framework/handles.h"
+#include "framework/message_loop.h"
 #include "framework/strings.h"
+#include "framework/text.h"
 #include "framework/wnd.h"
 
 namespace fw {
@@ -54,17 +55,12 @@ BOOL WinApp::PreTranslateMessage(MSG* msg) {
 int WinApp::Run() {
     MSG msg;
     for (;;) {
-        const BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
-        if (got == 0) {
+        const NextMessage got = GetNextMessage(msg);
+        if (got == NextMessage::Quit)
             m_exitCode = static_cast<int>(msg.wParam);
+        if (got != NextMessage::Message)
             break;
-        }
-        if (got == -1)
-            break;
-        if (!PreTranslateMessage(&msg)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
-        }
+        HandleMessage(msg);
     }
     return ExitInstance();
 }

@@ -1,6 +1,7 @@
 #include "framework/dialog.h"
 
 #include "framework/app.h"
+#include "framework/message_loop.h"
 #include "framework/placement.h"
 
 namespace fw {
@@ -91,19 +92,16 @@ void Dialog::RunModalLoop() {
             ::UpdateWindow(m_hWnd);
             continue;
         }
-        const BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
-        if (got == 0) {
+        const NextMessage got = GetNextMessage(msg);
+        if (got == NextMessage::Quit) {
             // Someone asked the thread to quit: leave the dialog and keep the
             // request for the outer loop.
             ::PostQuitMessage(static_cast<int>(msg.wParam));
             break;
         }
-        if (got == -1)
+        if (got == NextMessage::Failed)
             break;
-        if (!WinApp::PumpPreTranslate(&msg)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
-        }
+        HandleMessage(msg);
     }
 }
 

@@ -1,38 +1,29 @@
 #include "update/updater.h"
 
-#include "framework/text.h"
 #include "app/command_line.h"
 #include "app/settings.h"
 #include "app/update_log.h"
-#include "framework/app.h"
 #include "framework/handles.h"
 #include "framework/internet.h"
-#include "framework/strings.h"
+#include "framework/message_loop.h"
 #include "framework/process.h"
+#include "framework/strings.h"
 #include "res/resource.h"
+#include "update/download_transfer.h"
 #include "update/reply_rules.h"
 #include "update/signature.h"
 #include "update/update_request.h"
 
 #include <windows.h>
-#include <shlobj.h>
 #include <wininet.h>
 
+#include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <system_error>
-#include <thread>
-#include <utility>
-#include <vector>
 
 namespace {
 
 constexpr UINT kBufferSize = 1024;
-// Downloads move in larger pieces: a 1 KiB read per call costs most of the
-// throughput under the system's per-call overhead. Wine returns a read only
-// once its buffer is full, so the piece is also the step of the progress.
-constexpr UINT kDownloadChunk = 64 * 1024;
 constexpr DWORD kConnectTimeoutMs = 5000;
 // How often the waiting thread looks at the transfer between messages.
 constexpr DWORD kProgressPeriodMs = 100;
@@ -89,182 +80,9 @@ bool DownloadVersionHolds(const std::wstring& path) {
     return false;
 }
 
-// Creates the download file when missing and returns the bytes already in it.
-std::uint64_t ExistingDownloadLength(const std::wstring& path) {
-    fw::UniqueFile file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
-                                      FILE_FLAG_SEQUENTIAL_SCAN | FILE_ATTRIBUTE_NORMAL, nullptr));
-    LARGE_INTEGER size{};
-    if (!file || !::GetFileSizeEx(file.get(), &size))
-        return 0;
-    return static_cast<std::uint64_t>(size.QuadPart);
-}
-
-// What the download's worker and the waiting thread share. Both hold it, so
-// the waiting side may give up and leave first; after Abandon the worker
-// writes nothing to the log and only unwinds.
-struct Transfer {
-    enum class Outcome { Running, Stopped, Transferred, Failed };
-
-    Transfer(std::wstring url, std::wstring path)
-        : url(std::move(url)), path(std::move(path)),
-          done(::CreateEventW(nullptr, TRUE, FALSE, nullptr)), lastActivity(::GetTickCount()) {}
-
-    // A log line of the worker, unless the waiting side has given up.
-    void Log(const std::wstring& text) {
-        std::lock_guard<std::mutex> hold(lock);
-        if (!abandoned)
-            WriteUpdateLog(text);
-    }
-    bool Abandoned() {
-        std::lock_guard<std::mutex> hold(lock);
-        return abandoned;
-    }
-    void Progress(std::uint64_t bytes, long length) {
-        std::lock_guard<std::mutex> hold(lock);
-        received = bytes;
-        announced = length;
-        lastActivity = ::GetTickCount();
-    }
-    void Finish(Outcome how, std::wstring message = {}) {
-        {
-            std::lock_guard<std::mutex> hold(lock);
-            outcome = how;
-            error = std::move(message);
-        }
-        ::SetEvent(done.get());
-    }
-    // Closing the handles ends a read or a request blocked in them on
-    // Windows (not under Wine). The close itself can wait for the blocked
-    // call, so it happens on a thread of its own.
-    static void Abandon(const std::shared_ptr<Transfer>& t) {
-        {
-            std::lock_guard<std::mutex> hold(t->lock);
-            t->abandoned = true;
-        }
-        try {
-            std::thread([t] {
-                // Set once by the worker and never reset; their Close may
-                // come from any thread.
-                fw::HttpFile* response = nullptr;
-                fw::InternetSession* session = nullptr;
-                {
-                    std::lock_guard<std::mutex> hold(t->lock);
-                    response = t->response.get();
-                    session = t->session.get();
-                }
-                if (response)
-                    response->Close();
-                if (session)
-                    session->Close();
-            }).detach();
-        } catch (const std::system_error&) {
-        }
-    }
-
-    const std::wstring url;
-    const std::wstring path;
-    const fw::UniqueKernelHandle done;
-
-    std::mutex lock;
-    bool abandoned = false;
-    std::unique_ptr<fw::InternetSession> session;
-    std::unique_ptr<fw::HttpFile> response;
-    Outcome outcome = Outcome::Running;
-    std::wstring error;
-    long announced = 0;
-    std::uint64_t existing = 0;
-    std::uint64_t received = 0;
-    DWORD lastActivity;
-};
-
-// The worker: fetches the body into the file. Whether the download is
-// accepted is decided by the waiting thread once this has finished.
-void RunTransfer(std::shared_ptr<Transfer> t) {
-    try {
-        {
-            std::lock_guard<std::mutex> hold(t->lock);
-            if (t->abandoned)
-                return;
-            t->session = OpenUpdateSession();
-        }
-        std::unique_ptr<fw::HttpFile> opened = t->session->OpenURL(t->url, 1, kUpdateRequestFlags);
-        fw::HttpFile* response = opened.get();
-        {
-            std::lock_guard<std::mutex> hold(t->lock);
-            if (t->abandoned)
-                return;
-            t->response = std::move(opened);
-        }
-        DWORD status = 0;
-        response->QueryInfoStatusCode(status);
-        t->Log(L"Http QueryInfoStatusCode:" + std::to_wstring(static_cast<long>(status)));
-        if (status >= 400)
-            return t->Finish(Transfer::Outcome::Stopped);
-
-        std::wstring lengthText;
-        response->QueryInfo(HTTP_QUERY_CONTENT_LENGTH, lengthText);
-        const long announced = fw::LeadingNumber(lengthText);
-        t->Log(L"Content length:" + std::to_wstring(announced));
-        t->Progress(0, announced);
-
-        const std::uint64_t existing = ExistingDownloadLength(t->path);
-        if (announced >= 0 && existing == static_cast<std::uint64_t>(announced)) {
-            t->Log(L"ERROR!Before download dwFileSize == dwToatlSize,exit");
-            return t->Finish(Transfer::Outcome::Stopped);
-        }
-
-        fw::File file;
-        if (t->Abandoned() ||
-            !file.Open(t->path, fw::File::modeCreate | fw::File::modeNoTruncate | fw::File::modeWrite))
-            return t->Finish(Transfer::Outcome::Stopped);
-        file.SeekToEnd();
-        std::uint64_t received = 0;
-        std::vector<char> buffer(kDownloadChunk);
-        for (;;) {
-            const UINT read = response->Read(buffer.data(), kDownloadChunk);
-            if (read == 0 || t->Abandoned())
-                break;
-            file.Write(buffer.data(), read);
-            received += read;
-            t->Progress(received, announced);
-        }
-        // The file is opened without sharing: close it before it is hashed
-        // and handed over.
-        file.Close();
-        response->Close();
-        {
-            std::lock_guard<std::mutex> hold(t->lock);
-            t->existing = existing;
-        }
-        t->Finish(Transfer::Outcome::Transferred);
-    } catch (const fw::Exception& e) {
-        t->Finish(Transfer::Outcome::Failed, e.GetErrorMessage(255));
-    } catch (const std::exception&) {
-        t->Finish(Transfer::Outcome::Failed, fw::FileException(ERROR_NOT_ENOUGH_MEMORY).GetErrorMessage(255));
-    }
-}
-
-// Every message waiting for this thread, as the modal loops handle them. A
-// quit request is kept for the loop that owns it.
-void PumpWaitingMessages(bool& quit, int& quitCode) {
-    MSG msg;
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) {
-            quit = true;
-            quitCode = static_cast<int>(msg.wParam);
-            continue;
-        }
-        if (!fw::WinApp::PumpPreTranslate(&msg)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
-        }
-    }
-}
-
 // Keeps this thread's windows alive until the worker finishes; false when
 // no byte came for the stall limit and the transfer was abandoned.
-bool WaitForTransfer(const std::shared_ptr<Transfer>& shared, DownloadProgress* progress) {
-    Transfer& t = *shared;
+bool WaitForTransfer(const std::shared_ptr<DownloadTransfer>& transfer, DownloadProgress* progress) {
     if (progress)
         progress->Begin();
     bool quit = false;
@@ -272,37 +90,29 @@ bool WaitForTransfer(const std::shared_ptr<Transfer>& shared, DownloadProgress* 
     bool finished = false;
     std::uint64_t shownReceived = ~std::uint64_t{0};
     long shownAnnounced = -1;
+    const HANDLE done = transfer->Done();
     for (;;) {
-        const HANDLE done = t.done.get();
         const DWORD woke =
             ::MsgWaitForMultipleObjectsEx(1, &done, kProgressPeriodMs, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
         if (woke == WAIT_OBJECT_0) {
             finished = true;
             break;
         }
-        PumpWaitingMessages(quit, quitCode);
-        std::uint64_t received = 0;
-        long announced = 0;
-        DWORD lastActivity = 0;
-        {
-            std::lock_guard<std::mutex> hold(t.lock);
-            received = t.received;
-            announced = t.announced;
-            lastActivity = t.lastActivity;
-        }
-        if (::GetTickCount() - lastActivity >= kDownloadStallLimitMs) {
+        quit = fw::HandleWaitingMessages(quitCode) || quit;
+        const DownloadTransfer::Progress now = transfer->Now();
+        if (::GetTickCount() - now.lastActivity >= kDownloadStallLimitMs) {
             if (::WaitForSingleObject(done, 0) == WAIT_OBJECT_0) {
                 finished = true;
                 break;
             }
-            Transfer::Abandon(shared);
+            DownloadTransfer::Abandon(transfer);
             break;
         }
         // The wait's period throttles the updates to a few a second.
-        if (progress && (received != shownReceived || announced != shownAnnounced)) {
-            progress->Update(received, announced > 0 ? static_cast<std::uint64_t>(announced) : 0);
-            shownReceived = received;
-            shownAnnounced = announced;
+        if (progress && (now.received != shownReceived || now.announced != shownAnnounced)) {
+            progress->Update(now.received, now.announced > 0 ? static_cast<std::uint64_t>(now.announced) : 0);
+            shownReceived = now.received;
+            shownAnnounced = now.announced;
         }
     }
     if (progress)
@@ -367,16 +177,10 @@ std::wstring CUpdater::HttpGetText(const std::wstring& url) {
 
 void CUpdater::DownloadUpdate(const std::wstring& url) {
     WriteUpdateLog(L"ExcuUpdate,URL=" + url);
-    auto transfer = std::make_shared<Transfer>(url, m_tempExePath);
-    if (!transfer->done.get()) {
-        // Nothing to wait for: the transfer cannot even be started.
-        LogException(fw::FileException(::GetLastError()));
-        return;
-    }
-    try {
-        std::thread(RunTransfer, transfer).detach();
-    } catch (const std::system_error&) {
-        LogException(fw::FileException(ERROR_NOT_ENOUGH_MEMORY));
+    DWORD startError = 0;
+    const auto transfer = DownloadTransfer::Start(url, m_tempExePath, startError);
+    if (!transfer) {
+        LogException(fw::FileException(startError));
         return;
     }
     if (!WaitForTransfer(transfer, m_progress)) {
@@ -386,19 +190,19 @@ void CUpdater::DownloadUpdate(const std::wstring& url) {
         return;
     }
 
-    // The worker has finished: its results are stable from here on.
-    if (transfer->outcome == Transfer::Outcome::Failed) {
+    const DownloadTransfer::Result result = transfer->Ended();
+    if (result.outcome == DownloadTransfer::Outcome::Failed) {
         WriteUpdateLog(L"Try Download File Exception");
-        WriteUpdateLog(transfer->error);
+        WriteUpdateLog(result.error);
         // A failed download is never resumed; a cut one that filled the disk
         // would otherwise keep it full until the next start.
         ::DeleteFileW(m_tempExePath.c_str());
         return;
     }
-    if (transfer->outcome != Transfer::Outcome::Transferred ||
-        !DownloadComplete(transfer->existing, transfer->received, transfer->announced))
+    if (result.outcome != DownloadTransfer::Outcome::Transferred ||
+        !DownloadComplete(result.existing, result.received, result.announced))
         return;
-    WriteUpdateLog(L"Finish download,file size=" + std::to_wstring(transfer->announced));
+    WriteUpdateLog(L"Finish download,file size=" + std::to_wstring(result.announced));
     std::wstring digest;
     GetFileMd5(m_tempExePath, digest);
     WriteUpdateLog(L"Finish download,file md5=" + digest);

@@ -20,6 +20,10 @@ if [ $# -lt 2 ]; then
   echo "usage: with-sim.sh CONFIG.json|- COMMAND [ARGS...]" >&2
   exit 2
 fi
+# ctest's discovery only lists the tests: no simulator, no port to wait for.
+for arg in "$@"; do
+  if [ "$arg" = --gtest_list_tests ]; then shift; exec "$@"; fi
+done
 here=$(cd "$(dirname "$0")" && pwd)
 server=$here/../../tools/platform-sim/platform_sim.py
 config=$1
@@ -40,7 +44,9 @@ if [ "$config" != - ]; then args+=(--config "$config"); fi
 
 # A child of this script (not detached): if the whole tree is killed, the
 # simulator goes with it.
-/usr/bin/python3 "$server" "${args[@]}" >"$work/stdout" 2>"$work/stderr" </dev/null &
+# Neither it nor the command inherits the lock (8>&-): a process left
+# behind by a killed test must not hold the port for the next ones.
+/usr/bin/python3 "$server" "${args[@]}" >"$work/stdout" 2>"$work/stderr" </dev/null 8>&- &
 sim=$!
 
 stop_sim() {
@@ -80,7 +86,7 @@ export ORV_SIM_LOG=$work/requests.log
 # In the background with a wait, so that a signal to this script is acted on
 # at once (bash runs traps only between foreground commands); timeout passes
 # it on to the command's whole process group.
-timeout -k 10 "${ORV_SIM_TIMEOUT:-170}" "$@" &
+timeout -k 10 "${ORV_SIM_TIMEOUT:-170}" "$@" 8>&- &
 child=$!
 trap 'kill -TERM "$child" 2>/dev/null; wait "$child"; exit 130' INT TERM HUP
 wait "$child"
