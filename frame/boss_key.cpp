@@ -1,5 +1,5 @@
-// Boss key and fullscreen: the two global hotkeys from the settings, the
-// boss-key button and entering and leaving fullscreen.
+// Boss key and fullscreen keys: the two global hotkeys from the settings and
+// the boss-key button; the states they switch live in window_states.cpp.
 #include "frame/lander_dlg.h"
 
 #include "app/settings.h"
@@ -50,7 +50,7 @@ void CLander_Q5Dlg::OnHotKey(int id) {
         if (::GetForegroundWindow() != ::GetLastActivePopup(m_hWnd))
             break;
         if (m_fullScreen)
-            LeaveFullScreenLayout();
+            LeaveFullScreen();
         else
             EnterFullScreen();
         break;
@@ -62,38 +62,4 @@ void CLander_Q5Dlg::OnHotKey(int id) {
 void CLander_Q5Dlg::OnBtnBossKey() {
     // The tray icon stays; the boss key or the tray brings the frame back.
     ::ShowWindow(m_hWnd, SW_HIDE);
-}
-
-void CLander_Q5Dlg::OnBtnFullScreen() {
-    m_minimizedByButton = 0;
-    EnterFullScreen();
-}
-
-void CLander_Q5Dlg::EnterFullScreen() {
-    m_fullScreen = true;
-    SendSysCommand(SC_MAXIMIZE);
-    // The whole screen, the taskbar included.
-    ::SetWindowPos(m_hWnd, nullptr, 0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN),
-                   SWP_NOZORDER);
-    ResizeGameWindow(1);
-    ShowButtons(SW_HIDE);
-    ::UpdateWindow(m_hWnd);
-}
-
-void CLander_Q5Dlg::LeaveFullScreen() {
-    if (!m_fullScreen)
-        return;
-    LeaveFullScreenLayout();
-    InvalidateTitleStrip();
-}
-
-// Always back to the maximised state, whatever came before fullscreen.
-void CLander_Q5Dlg::LeaveFullScreenLayout() {
-    m_fullScreen = false;
-    SendSysCommand(SC_MAXIMIZE);
-    m_maximized = true;
-    FitToWorkArea();
-    LayoutButtons();
-    ShowButtons(SW_SHOW);
-    ShowRestoreButton(true);
 }

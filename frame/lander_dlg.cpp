@@ -1,6 +1,6 @@
-// The main frame's window itself: its strip and buttons, its states (maximised,
-// restored, minimised), painting and the message dispatch. The game process,
-// the boss key and fullscreen, and the tray and prompts have their own files.
+// The main frame's window itself: its strip and buttons, painting and the
+// message dispatch. The window states, the game process, the boss key and
+// the tray and prompts have their own files.
 #include "frame/lander_dlg.h"
 
 #include "app/window_messages.h"
@@ -18,7 +18,6 @@ namespace {
 
 using frame_layout::kStripHeight;
 
-constexpr UINT kRefitDelayMs = 10;
 constexpr UINT IDB_PNG_TITLE_LEFT = 203;
 constexpr UINT IDB_PNG_TITLE_MIDDLE = 172;
 constexpr UINT IDB_PNG_TITLE_RIGHT = 206;
@@ -42,24 +41,24 @@ CLander_Q5Dlg::~CLander_Q5Dlg() {
         m_overlay->DestroyWindow();
     m_overlay.reset();
     RemoveTrayIcon();
-    for (controls::CTouchButton* button : ButtonsInOrder())
-        button->DestroyWindow();
+    for (controls::CTouchButton& button : m_buttons)
+        button.DestroyWindow();
 }
 
-std::array<controls::CTouchButton*, 9> CLander_Q5Dlg::ButtonsInOrder() {
-    return {&m_btnClose,  &m_btnMaximize, &m_btnRestore,    &m_btnMinimize,  &m_btnServer,
-            &m_btnBossKey, &m_btnFullScreen, &m_btnRefresh, &m_btnClearCache};
+controls::CTouchButton& CLander_Q5Dlg::Button(unsigned id) {
+    size_t i = 0;
+    while (i + 1 < frame_layout::kButtons.size() && frame_layout::kButtons[i].id != id)
+        ++i;
+    return m_buttons[i];
 }
 
 void CLander_Q5Dlg::DoDataExchange() {
-    const auto buttons = ButtonsInOrder();
-    for (size_t i = 0; i < buttons.size(); ++i)
-        buttons[i]->SubclassDlgItem(frame_layout::kButtons[i].id, m_hWnd);
+    for (size_t i = 0; i < m_buttons.size(); ++i)
+        m_buttons[i].SubclassDlgItem(frame_layout::kButtons[i].id, m_hWnd);
 }
 
 BOOL CLander_Q5Dlg::OnInitDialog() {
     fw::Dialog::OnInitDialog();
-    m_minimizedByButton = 0;
     const std::wstring title = fw::LoadResString(IDS_LAUNCHER_TITLE);
     ::SetWindowTextW(m_hWnd, title.c_str());
     // A borderless window of 1000 x 700 that still has a taskbar menu.
@@ -105,50 +104,22 @@ std::wstring CLander_Q5Dlg::ProgramPath() const {
 }
 
 void CLander_Q5Dlg::SetupButtons() {
-    const auto buttons = ButtonsInOrder();
-    for (size_t i = 0; i < buttons.size(); ++i) {
+    for (size_t i = 0; i < m_buttons.size(); ++i) {
         const frame_layout::ButtonSpec& spec = frame_layout::kButtons[i];
-        buttons[i]->SetImages(spec.normal, spec.hover, spec.pressed);
+        m_buttons[i].SetImages(spec.normal, spec.hover, spec.pressed);
         if (spec.toolTip)
-            buttons[i]->SetToolTipText(spec.toolTip, true);
+            m_buttons[i].SetToolTipText(spec.toolTip, true);
     }
 }
 
 void CLander_Q5Dlg::LayoutButtons() {
     RECT client{};
     ::GetClientRect(m_hWnd, &client);
-    const auto buttons = ButtonsInOrder();
-    for (size_t i = 0; i < buttons.size(); ++i) {
+    for (size_t i = 0; i < m_buttons.size(); ++i) {
         const frame_layout::ButtonSpec& spec = frame_layout::kButtons[i];
-        ::SetWindowPos(*buttons[i], nullptr, client.right - spec.fromRight, frame_layout::kButtonTop, spec.width,
+        ::SetWindowPos(m_buttons[i], nullptr, client.right - spec.fromRight, frame_layout::kButtonTop, spec.width,
                        spec.height, SWP_NOZORDER);
     }
-}
-
-void CLander_Q5Dlg::ShowButtons(int showCommand) {
-    for (controls::CTouchButton* button : ButtonsInOrder())
-        ::ShowWindow(*button, showCommand);
-}
-
-// Maximise and restore share one place: the one that fits the state shows.
-// The leaving one goes first, so the two are never shown at once.
-void CLander_Q5Dlg::ShowRestoreButton(bool restoreShown) {
-    ::ShowWindow(restoreShown ? m_btnMaximize : m_btnRestore, SW_HIDE);
-    ::ShowWindow(restoreShown ? m_btnRestore : m_btnMaximize, SW_SHOW);
-}
-
-void CLander_Q5Dlg::FitToWorkArea() {
-    RECT taskbar{};
-    if (HWND tray = ::FindWindowW(L"Shell_TrayWnd", L""))
-        ::GetWindowRect(tray, &taskbar);
-    RECT work{};
-    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    const ScreenPoint origin = MaximizedOrigin({taskbar.left, taskbar.top, taskbar.right, taskbar.bottom},
-                                              {work.left, work.top, work.right, work.bottom});
-    ::SetWindowPos(m_hWnd, nullptr, origin.x, origin.y, work.right - work.left, work.bottom - work.top,
-                   SWP_NOZORDER);
-    ResizeGameWindow(0);
-    InvalidateTitleStrip();
 }
 
 void CLander_Q5Dlg::InvalidateTitleStrip() {
@@ -161,23 +132,6 @@ void CLander_Q5Dlg::InvalidateTitleStrip() {
 void CLander_Q5Dlg::InvalidateRestoredStrip() {
     const RECT strip{0, 0, frame_layout::kRestoredWidth, kStripHeight};
     ::InvalidateRect(m_hWnd, &strip, TRUE);
-}
-
-// A window manager maximises only a window it may resize, and Wine says so
-// from WS_THICKFRAME alone: without it openbox refuses the maximised state
-// on a desktop with a panel, and Wine takes the refusal for a restore. So the
-// frame has the sizing style while maximised; WM_NCCALCSIZE keeps it without
-// a border, and restored it has none, so the taskbar menu offers no "Size".
-void CLander_Q5Dlg::SetSizingFrame(bool sizing) {
-    const LONG_PTR style = ::GetWindowLongPtrW(m_hWnd, GWL_STYLE);
-    const LONG_PTR wanted = sizing ? style | WS_THICKFRAME : style & ~static_cast<LONG_PTR>(WS_THICKFRAME);
-    if (wanted != style)
-        ::SetWindowLongPtrW(m_hWnd, GWL_STYLE, wanted);
-}
-
-// Sent, so the system has changed the state before the next step runs.
-void CLander_Q5Dlg::SendSysCommand(UINT command) {
-    ::SendMessageW(m_hWnd, WM_SYSCOMMAND, command, 0);
 }
 
 // The erase comes from the paint DC's BeginPaint below (or a redraw that
@@ -245,70 +199,6 @@ void CLander_Q5Dlg::OnLButtonDblClk() {
         RestoreToPlacement();
     else
         MaximiseOntoWorkArea();
-    Default();
-}
-
-void CLander_Q5Dlg::OnBtnMaximize() {
-    SendSysCommand(SC_MAXIMIZE);
-    m_minimizedByButton = 0;
-    m_maximized = true;
-    ShowRestoreButton(true);
-    FitToWorkArea();
-    LayoutButtons();
-}
-
-void CLander_Q5Dlg::OnBtnRestore() {
-    m_minimizedByButton = 0;
-    RestoreToPlacement();
-}
-
-// Maximised onto the work area, the restore button in the shared place.
-void CLander_Q5Dlg::MaximiseOntoWorkArea() {
-    SendSysCommand(SC_MAXIMIZE);
-    m_maximized = true;
-    FitToWorkArea();
-    LayoutButtons();
-    ShowRestoreButton(true);
-    InvalidateTitleStrip();
-}
-
-// Back to the 1000 x 700 placement, the maximise button in the shared place.
-void CLander_Q5Dlg::RestoreToPlacement() {
-    m_maximized = false;
-    SendSysCommand(SC_RESTORE);
-    LayoutButtons();
-    ResizeGameWindow(0);
-    ShowRestoreButton(false);
-    InvalidateRestoredStrip();
-}
-
-void CLander_Q5Dlg::OnBtnMinimize() {
-    m_minimizedByButton = 1;
-    SendSysCommand(SC_MINIMIZE);
-}
-
-void CLander_Q5Dlg::OnSysCommand(UINT command) {
-    switch (command & 0xFFF0) {
-    case SC_MAXIMIZE:
-        // Before the system maximises: the window manager is asked then.
-        SetSizingFrame(true);
-        break;
-    case SC_RESTORE:
-        // Restored from the taskbar after a minimise from the maximised
-        // state: the system puts back its own maximised size, the frame
-        // fits itself onto the work area once that is done.
-        if (m_maximized)
-            ::SetTimer(m_hWnd, IDT_REFIT, kRefitDelayMs, nullptr);
-        Default();
-        if (!::IsZoomed(m_hWnd))
-            SetSizingFrame(false);
-        return;
-    case SC_CLOSE:
-        ConfirmClose();
-        break;
-    default:
-        break;
-    }
     Default();
 }
 

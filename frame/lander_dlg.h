@@ -9,6 +9,7 @@
 #include "controls/menban_dlg.h"
 #include "controls/png_image.h"
 #include "controls/touch_button.h"
+#include "frame/frame_layout.h"
 #include "framework/dialog.h"
 #include "framework/handles.h"
 
@@ -57,30 +58,34 @@ protected:
     std::wstring m_gameUrl;
 
 private:
-    // Layout and states (lander_dlg.cpp)
-    // The nine buttons in the order of frame_layout::kButtons.
-    std::array<controls::CTouchButton*, 9> ButtonsInOrder();
+    // Strip, buttons, painting, dispatch (lander_dlg.cpp)
+    // The strip button of this id (frame_layout::kButtons).
+    controls::CTouchButton& Button(unsigned id);
     void SetupButtons();
     void LayoutButtons();
-    void ShowButtons(int showCommand);
-    void ShowRestoreButton(bool restoreShown);
-    void FitToWorkArea();
-    void MaximiseOntoWorkArea();
-    void RestoreToPlacement();
     void InvalidateTitleStrip();
     void InvalidateRestoredStrip();
-    void SetSizingFrame(bool sizing);
-    void SendSysCommand(UINT command);
     void ResizeGameWindow(WPARAM coverTitleStrip);
     BOOL OnEraseBkgnd(HDC dc);
     void OnPaint();
     void PaintTitleStrip(HDC target);
     void OnLButtonDown();
     void OnLButtonDblClk();
-    void OnSysCommand(UINT command);
     void OnTimer(UINT_PTR id);
-    void OnBtnMinimize();
     void OnCommand(UINT id, UINT code, HWND control);
+
+    // Window states: maximised, restored, minimised, fullscreen (window_states.cpp)
+    void ShowStripButtons();
+    void FitToWorkArea();
+    void MaximiseOntoWorkArea();
+    void RestoreToPlacement();
+    void SetSizingFrame(bool sizing);
+    void SendSysCommand(UINT command);
+    void OnBtnMinimize();
+    void OnBtnFullScreen();
+    void EnterFullScreen();
+    void LeaveFullScreen();
+    void OnSysCommand(UINT command);
 
     // Game process and protocol (game_launch.cpp)
     void StartGameLaunch();
@@ -97,14 +102,10 @@ private:
     void ShowRestartOverlay();
     RECT GameAreaOnScreen() const;
 
-    // Boss key and fullscreen (boss_key.cpp)
+    // Boss key and fullscreen keys (boss_key.cpp)
     void RegisterHotkeys();
     void OnHotKey(int id);
     void OnBtnBossKey();
-    void OnBtnFullScreen();
-    void EnterFullScreen();
-    void LeaveFullScreen();
-    void LeaveFullScreenLayout();
 
     // Tray, quitting, server re-selection, cache clearing (tray.cpp)
     void AddTrayIcon(const std::wstring& tip, HWND window, HICON icon);
@@ -121,17 +122,12 @@ private:
     void OnBtnClearCache();
     void OnCacheCleared();
 
-    controls::CTouchButton m_btnClose;
-    controls::CTouchButton m_btnMaximize;
-    controls::CTouchButton m_btnRestore;
-    controls::CTouchButton m_btnMinimize;
-    controls::CTouchButton m_btnFullScreen;
-    controls::CTouchButton m_btnBossKey;
-    controls::CTouchButton m_btnClearCache;
-    controls::CTouchButton m_btnRefresh;
-    controls::CTouchButton m_btnServer;
+    // One per entry of frame_layout::kButtons, in its order.
+    std::array<controls::CTouchButton, frame_layout::kButtons.size()> m_buttons;
+    // The window states; written only in window_states.cpp.
     bool m_fullScreen = false;
     bool m_maximized = false;
+    int m_minimizedByButton = 0;  // minimised with the strip's own button
     NOTIFYICONDATAW m_trayData{};
     bool m_trayAdded = false;
     std::unique_ptr<controls::CMenbanDlg> m_overlay;
@@ -147,7 +143,6 @@ private:
     controls::PngImagePtr m_titleLeft;
     controls::PngImagePtr m_titleMiddle;
     controls::PngImagePtr m_titleRight;
-    int m_minimizedByButton = 0;  // minimised with the strip's own button
     HACCEL m_accel = nullptr;     // resource table: nothing to free
     fw::UniqueIcon m_trayIcon;    // kept for as long as the tray shows it
 };
