@@ -71,35 +71,33 @@ TEST_P(ToolArchive, ExtractsAsItsManifestSays) {
     ASSERT_FALSE(rows.empty()) << "no fixtures for " << name << " in " << FixturesDir();
     const std::string bytes = Fixture(name);
 
-    ZipMemoryPlatform fs;
-    fs.utcOffsetSeconds = kUtcOffset;
-    ZipResult status = 1;
-    ZipArchivePtr zip(ZipOpenMemory(bytes.data(), bytes.size(), fs, &status));
-    ASSERT_TRUE(zip);
-    EXPECT_EQ(status, ZIPRES_OK);
-    ASSERT_EQ(ZipSetBaseDir(zip.get(), kBase), ZIPRES_OK);
+    ZipMemoryArchive archive;
+    archive.fs.utcOffsetSeconds = kUtcOffset;
+    ASSERT_TRUE(archive.Open(bytes));
+    EXPECT_EQ(archive.status, ZIPRES_OK);
+    ASSERT_EQ(ZipSetBaseDir(archive.zip.get(), kBase), ZIPRES_OK);
     ZipEntry count;
-    ASSERT_EQ(ZipGetEntry(zip.get(), -1, &count), ZIPRES_OK);
+    ASSERT_EQ(ZipGetEntry(archive.zip.get(), -1, &count), ZIPRES_OK);
     ASSERT_EQ(count.index, static_cast<int>(rows.size()));
 
     for (const Row& r : rows) {
         SCOPED_TRACE(name + " entry " + std::to_string(r.index) + " " + r.name);
         const ZipResult expected = StatusCode(r.status);
         ZipEntry e;
-        const ZipResult got = ZipGetEntry(zip.get(), r.index, &e);
-        const std::size_t before = fs.created.size();
+        const ZipResult got = ZipGetEntry(archive.zip.get(), r.index, &e);
+        const std::size_t before = archive.fs.created.size();
         if (expected == ZIPRES_BAD_ENTRY) {
             EXPECT_EQ(got, ZIPRES_BAD_ENTRY);
             EXPECT_EQ(e.name[0], L'\0');
-            EXPECT_EQ(ZipExtractEntry(zip.get(), r.index, L"refused.txt"), ZIPRES_BAD_ENTRY);
-            EXPECT_EQ(fs.created.size(), before);
+            EXPECT_EQ(ZipExtractEntry(archive.zip.get(), r.index, L"refused.txt"), ZIPRES_BAD_ENTRY);
+            EXPECT_EQ(archive.fs.created.size(), before);
             continue;
         }
         ASSERT_EQ(got, ZIPRES_OK);
         EXPECT_EQ(e.index, r.index);
         const std::wstring entryName = e.name;
         if (expected == ZIPRES_BAD_PASSWORD) {
-            EXPECT_EQ(ZipExtractEntry(zip.get(), r.index, entryName), ZIPRES_BAD_PASSWORD);
+            EXPECT_EQ(ZipExtractEntry(archive.zip.get(), r.index, entryName), ZIPRES_BAD_PASSWORD);
             continue;
         }
         EXPECT_EQ(ToUtf8(entryName), r.name);
@@ -107,16 +105,16 @@ TEST_P(ToolArchive, ExtractsAsItsManifestSays) {
         EXPECT_EQ(ZipTicks(e.writeTime), r.write);
         EXPECT_EQ(ZipTicks(e.accessTime), r.access);
         EXPECT_EQ(ZipTicks(e.creationTime), r.creation);
-        ASSERT_EQ(ZipExtractEntry(zip.get(), r.index, entryName), ZIPRES_OK);
+        ASSERT_EQ(ZipExtractEntry(archive.zip.get(), r.index, entryName), ZIPRES_OK);
 
         const std::wstring target = ZipMemoryPlatform::Key(std::wstring(kBase) + L"\\" + entryName);
         if (r.attributes & kZipAttrDirectory) {
-            EXPECT_EQ(fs.folders.count(target), 1u);
-            EXPECT_EQ(fs.files.count(target), 0u);
+            EXPECT_EQ(archive.fs.folders.count(target), 1u);
+            EXPECT_EQ(archive.fs.files.count(target), 0u);
             continue;
         }
-        ASSERT_EQ(fs.files.count(target), 1u);
-        const ZipMemoryPlatform::File& f = fs.files.at(target);
+        ASSERT_EQ(archive.fs.files.count(target), 1u);
+        const ZipMemoryPlatform::File& f = archive.fs.files.at(target);
         EXPECT_TRUE(f.data == Fixture(r.content)) << "content differs, " << f.data.size() << " bytes";
         EXPECT_EQ(f.attributes, r.attributes);
         ASSERT_TRUE(f.timesSet);
@@ -124,7 +122,7 @@ TEST_P(ToolArchive, ExtractsAsItsManifestSays) {
         EXPECT_EQ(ZipTicks(f.access), r.access);
         EXPECT_EQ(ZipTicks(f.creation), r.creation);
     }
-    EXPECT_TRUE(AllCreatedUnder(fs, kBase));
+    EXPECT_TRUE(AllCreatedUnder(archive.fs, kBase));
 }
 
 INSTANTIATE_TEST_SUITE_P(Zip, ToolArchive,
@@ -142,14 +140,13 @@ INSTANTIATE_TEST_SUITE_P(Zip, ToolArchive,
 
 TEST(ZipArchive, StoredAndDeflatedCopiesAreIdentical) {
     const std::string bytes = Fixture("python.zip");
-    ZipMemoryPlatform fs;
-    ZipArchivePtr zip(ZipOpenMemory(bytes.data(), bytes.size(), fs));
-    ASSERT_TRUE(zip);
-    ASSERT_EQ(ZipExtractEntry(zip.get(), 0, L"stored.txt"), ZIPRES_OK);
-    ASSERT_EQ(ZipExtractEntry(zip.get(), 1, L"deflated.txt"), ZIPRES_OK);
+    ZipMemoryArchive archive;
+    ASSERT_TRUE(archive.Open(bytes));
+    ASSERT_EQ(ZipExtractEntry(archive.zip.get(), 0, L"stored.txt"), ZIPRES_OK);
+    ASSERT_EQ(ZipExtractEntry(archive.zip.get(), 1, L"deflated.txt"), ZIPRES_OK);
     // No base given: the current folder.
-    const auto& stored = fs.files.at(L"C:\\cwd\\stored.txt");
-    EXPECT_EQ(stored.data, fs.files.at(L"C:\\cwd\\deflated.txt").data);
+    const auto& stored = archive.fs.files.at(L"C:\\cwd\\stored.txt");
+    EXPECT_EQ(stored.data, archive.fs.files.at(L"C:\\cwd\\deflated.txt").data);
     EXPECT_EQ(stored.data.size(), 5000u);
 }
 
@@ -169,13 +166,11 @@ TEST(ZipArchive, CommentsUpToTheSearchLimit) {
         std::string bytes = plain;
         Put16(bytes, bytes.size() - 2, static_cast<std::uint16_t>(c.length));
         bytes += std::string(c.length, 'c');
-        ZipMemoryPlatform fs;
-        ZipResult status = 1;
-        ZipArchivePtr zip(ZipOpenMemory(bytes.data(), bytes.size(), fs, &status));
-        EXPECT_EQ(static_cast<bool>(zip), c.opens) << c.length;
-        EXPECT_EQ(status, c.opens ? ZIPRES_OK : ZIPRES_OPEN_FAILED) << c.length;
-        if (zip)
-            EXPECT_EQ(ZipExtractEntry(zip.get(), 2, L"ut3.txt"), ZIPRES_OK) << c.length;
+        ZipMemoryArchive archive;
+        EXPECT_EQ(archive.Open(bytes), c.opens) << c.length;
+        EXPECT_EQ(archive.status, c.opens ? ZIPRES_OK : ZIPRES_OPEN_FAILED) << c.length;
+        if (archive.zip)
+            EXPECT_EQ(ZipExtractEntry(archive.zip.get(), 2, L"ut3.txt"), ZIPRES_OK) << c.length;
     }
 }
 
@@ -203,11 +198,9 @@ TEST(ZipArchive, BlocksThatAreNoArchive) {
         {"empty archive", endOnly, true},
     };
     for (const auto& c : cases) {
-        ZipMemoryPlatform fs;
-        ZipResult status = 1;
-        ZipArchivePtr zip(ZipOpenMemory(c.bytes.data(), c.bytes.size(), fs, &status));
-        EXPECT_EQ(static_cast<bool>(zip), c.opens) << c.what;
-        EXPECT_EQ(status, c.opens ? ZIPRES_OK : ZIPRES_OPEN_FAILED) << c.what;
+        ZipMemoryArchive archive;
+        EXPECT_EQ(archive.Open(c.bytes), c.opens) << c.what;
+        EXPECT_EQ(archive.status, c.opens ? ZIPRES_OK : ZIPRES_OPEN_FAILED) << c.what;
     }
     ZipMemoryPlatform fs;
     ZipResult status = 1;
@@ -217,47 +210,45 @@ TEST(ZipArchive, BlocksThatAreNoArchive) {
 
 TEST(ZipArchive, ArgumentsOutOfRange) {
     const std::string bytes = Fixture("ut.zip");
-    ZipMemoryPlatform fs;
-    ZipArchivePtr zip(ZipOpenMemory(bytes.data(), bytes.size(), fs));
-    ASSERT_TRUE(zip);
+    ZipMemoryArchive archive;
+    ASSERT_TRUE(archive.Open(bytes));
     ZipEntry e;
     e.attributes = 99;
-    ASSERT_EQ(ZipGetEntry(zip.get(), -1, &e), ZIPRES_OK);
+    ASSERT_EQ(ZipGetEntry(archive.zip.get(), -1, &e), ZIPRES_OK);
     EXPECT_EQ(e.index, 7);
     EXPECT_EQ(e.name[0], L'\0');
     EXPECT_EQ(e.attributes, 0u);
     EXPECT_EQ(ZipTicks(e.writeTime), 0u);
     for (int index : {-2, 7, 1000}) {
-        EXPECT_EQ(ZipGetEntry(zip.get(), index, &e), ZIPRES_BAD_ARGUMENT) << index;
-        EXPECT_EQ(ZipExtractEntry(zip.get(), index, L"x"), ZIPRES_BAD_ARGUMENT) << index;
+        EXPECT_EQ(ZipGetEntry(archive.zip.get(), index, &e), ZIPRES_BAD_ARGUMENT) << index;
+        EXPECT_EQ(ZipExtractEntry(archive.zip.get(), index, L"x"), ZIPRES_BAD_ARGUMENT) << index;
     }
-    EXPECT_EQ(ZipExtractEntry(zip.get(), -1, L"x"), ZIPRES_BAD_ARGUMENT);
-    EXPECT_EQ(ZipGetEntry(zip.get(), 0, nullptr), ZIPRES_BAD_ARGUMENT);
-    EXPECT_TRUE(fs.created.empty());
+    EXPECT_EQ(ZipExtractEntry(archive.zip.get(), -1, L"x"), ZIPRES_BAD_ARGUMENT);
+    EXPECT_EQ(ZipGetEntry(archive.zip.get(), 0, nullptr), ZIPRES_BAD_ARGUMENT);
+    EXPECT_TRUE(archive.fs.created.empty());
 
     EXPECT_EQ(ZipGetEntry(nullptr, -1, &e), ZIPRES_BAD_ARGUMENT);
     EXPECT_EQ(ZipExtractEntry(nullptr, 0, L"x"), ZIPRES_BAD_ARGUMENT);
     EXPECT_EQ(ZipSetBaseDir(nullptr, L"x"), ZIPRES_BAD_ARGUMENT);
     EXPECT_EQ(ZipClose(nullptr), ZIPRES_BAD_ARGUMENT);
-    EXPECT_EQ(ZipClose(zip.release()), ZIPRES_OK);
+    EXPECT_EQ(ZipClose(archive.zip.release()), ZIPRES_OK);
 }
 
 TEST(ZipArchive, SameIndexIsServedFromTheCache) {
     std::string bytes = Fixture("ut.zip");
-    ZipMemoryPlatform fs;
-    ZipArchivePtr zip(ZipOpenMemory(bytes.data(), bytes.size(), fs));
-    ASSERT_TRUE(zip);
+    ZipMemoryArchive archive;
+    ASSERT_TRUE(archive.Open(bytes));
     ZipEntry e;
-    ASSERT_EQ(ZipGetEntry(zip.get(), 0, &e), ZIPRES_OK);
+    ASSERT_EQ(ZipGetEntry(archive.zip.get(), 0, &e), ZIPRES_OK);
     EXPECT_EQ(std::wstring(e.name), L"ut1.txt");
     // The archive changes under the reader; only a fresh read can see it.
     const HeaderPositions h = FindHeaders(bytes, "ut1.txt");
     ASSERT_NE(h.central, std::string::npos);
     bytes[h.central + 46] = 'U';
-    ASSERT_EQ(ZipGetEntry(zip.get(), 0, &e), ZIPRES_OK);
+    ASSERT_EQ(ZipGetEntry(archive.zip.get(), 0, &e), ZIPRES_OK);
     EXPECT_EQ(std::wstring(e.name), L"ut1.txt");
-    ASSERT_EQ(ZipGetEntry(zip.get(), 1, &e), ZIPRES_OK);
-    ASSERT_EQ(ZipGetEntry(zip.get(), 0, &e), ZIPRES_OK);
+    ASSERT_EQ(ZipGetEntry(archive.zip.get(), 1, &e), ZIPRES_OK);
+    ASSERT_EQ(ZipGetEntry(archive.zip.get(), 0, &e), ZIPRES_OK);
     EXPECT_EQ(std::wstring(e.name), L"Ut1.txt");
 }
 
@@ -266,17 +257,16 @@ TEST(ZipArchive, UnreadableCentralHeaderStopsTheWalk) {
     const HeaderPositions h = FindHeaders(bytes, "s1.txt");
     ASSERT_NE(h.central, std::string::npos);
     bytes[h.central] = 'X';
-    ZipMemoryPlatform fs;
-    ZipArchivePtr zip(ZipOpenMemory(bytes.data(), bytes.size(), fs));
-    ASSERT_TRUE(zip);
+    ZipMemoryArchive archive;
+    ASSERT_TRUE(archive.Open(bytes));
     ZipEntry e;
     for (int round = 0; round < 2; ++round) {
-        EXPECT_EQ(ZipGetEntry(zip.get(), 2, &e), ZIPRES_BAD_ENTRY);
-        EXPECT_EQ(ZipGetEntry(zip.get(), 1, &e), ZIPRES_BAD_ENTRY);
-        EXPECT_EQ(ZipExtractEntry(zip.get(), 2, L"s2.txt"), ZIPRES_BAD_ENTRY);
-        EXPECT_EQ(ZipExtractEntry(zip.get(), 0, L"s0.txt"), ZIPRES_OK);
+        EXPECT_EQ(ZipGetEntry(archive.zip.get(), 2, &e), ZIPRES_BAD_ENTRY);
+        EXPECT_EQ(ZipGetEntry(archive.zip.get(), 1, &e), ZIPRES_BAD_ENTRY);
+        EXPECT_EQ(ZipExtractEntry(archive.zip.get(), 2, L"s2.txt"), ZIPRES_BAD_ENTRY);
+        EXPECT_EQ(ZipExtractEntry(archive.zip.get(), 0, L"s0.txt"), ZIPRES_OK);
     }
-    EXPECT_EQ(fs.files.size(), 1u);
+    EXPECT_EQ(archive.fs.files.size(), 1u);
 }
 
 TEST(ZipArchive, TargetPaths) {
@@ -316,37 +306,35 @@ TEST(ZipArchive, TargetPaths) {
     };
     ASSERT_EQ(base.size(), 7u);
     for (const auto& c : cases) {
-        ZipMemoryPlatform fs;
-        ZipArchivePtr zip(ZipOpenMemory(bytes.data(), bytes.size(), fs));
-        ASSERT_TRUE(zip);
-        ZipSetBaseDir(zip.get(), base);
+        ZipMemoryArchive archive;
+        ASSERT_TRUE(archive.Open(bytes));
+        ZipSetBaseDir(archive.zip.get(), base);
         const std::string what = ToUtf8(c.path).substr(0, 40);
-        EXPECT_EQ(ZipExtractEntry(zip.get(), c.index, c.path), c.result) << what;
-        EXPECT_EQ(fs.created, c.created) << what;
+        EXPECT_EQ(ZipExtractEntry(archive.zip.get(), c.index, c.path), c.result) << what;
+        EXPECT_EQ(archive.fs.created, c.created) << what;
     }
 }
 
 TEST(ZipArchive, CreateAndWriteFailures) {
     const std::string bytes = Fixture("python.zip");
-    ZipMemoryPlatform fs;
-    ZipArchivePtr zip(ZipOpenMemory(bytes.data(), bytes.size(), fs));
-    ASSERT_TRUE(zip);
-    ZipSetBaseDir(zip.get(), L"C:\\out");
-    fs.failCreate = true;
-    EXPECT_EQ(ZipExtractEntry(zip.get(), 6, L"big.bin"), ZIPRES_OPEN_FAILED);
-    fs.failCreate = false;
-    fs.writeLimit = 20000;
-    EXPECT_EQ(ZipExtractEntry(zip.get(), 6, L"big.bin"), ZIPRES_WRITE_FAILED);
-    const auto& partial = fs.files.at(L"C:\\out\\big.bin");
+    ZipMemoryArchive archive;
+    ASSERT_TRUE(archive.Open(bytes));
+    ZipSetBaseDir(archive.zip.get(), L"C:\\out");
+    archive.fs.failCreate = true;
+    EXPECT_EQ(ZipExtractEntry(archive.zip.get(), 6, L"big.bin"), ZIPRES_OPEN_FAILED);
+    archive.fs.failCreate = false;
+    archive.fs.writeLimit = 20000;
+    EXPECT_EQ(ZipExtractEntry(archive.zip.get(), 6, L"big.bin"), ZIPRES_WRITE_FAILED);
+    const auto& partial = archive.fs.files.at(L"C:\\out\\big.bin");
     EXPECT_EQ(partial.size, 16384u);  // what was written stays
     EXPECT_FALSE(partial.timesSet);
     // A read-only file cannot be created anew.
-    fs.writeLimit = UINT64_MAX;
-    ASSERT_EQ(ZipExtractEntry(zip.get(), 0, L"stored.txt"), ZIPRES_OK);
-    EXPECT_EQ(ZipExtractEntry(zip.get(), 0, L"stored.txt"), ZIPRES_OPEN_FAILED);
+    archive.fs.writeLimit = UINT64_MAX;
+    ASSERT_EQ(ZipExtractEntry(archive.zip.get(), 0, L"stored.txt"), ZIPRES_OK);
+    EXPECT_EQ(ZipExtractEntry(archive.zip.get(), 0, L"stored.txt"), ZIPRES_OPEN_FAILED);
     // The archive stays usable.
-    EXPECT_EQ(ZipExtractEntry(zip.get(), 6, L"big.bin"), ZIPRES_OK);
-    EXPECT_EQ(fs.files.at(L"C:\\out\\big.bin").size, 300000u);
+    EXPECT_EQ(ZipExtractEntry(archive.zip.get(), 6, L"big.bin"), ZIPRES_OK);
+    EXPECT_EQ(archive.fs.files.at(L"C:\\out\\big.bin").size, 300000u);
 }
 
 }  // namespace

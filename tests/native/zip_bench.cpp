@@ -119,16 +119,15 @@ int main(int argc, char** argv) {
     std::vector<unsigned char> out(ZipReader::kChunk);
     std::printf("entry: %zu MiB, deflated to %.1f MiB\n", mib, deflated.size() / 1048576.0);
 
-    ZipMemoryPlatform fs;
-    fs.keepData = false;
-    ZipArchivePtr zip(ZipOpenMemory(archive.data(), archive.size(), fs));
-    if (!zip) {
+    ZipMemoryArchive extraction;
+    extraction.fs.keepData = false;
+    if (!extraction.Open(archive)) {
         std::fprintf(stderr, "archive does not open\n");
         return 1;
     }
     // Warm up each path once, then take the best of several interleaved runs.
     BareInflate(deflated, out, false);
-    ZipExtractEntry(zip.get(), 0, L"big.bin");
+    ZipExtractEntry(extraction.zip.get(), 0, L"big.bin");
     const long rssBefore = PeakRssKiB();
     double bare = 1e9, checked = 1e9, extract = 1e9;
     for (int run = 0; run < 7; ++run) {
@@ -137,10 +136,10 @@ int main(int argc, char** argv) {
         const double t1 = CpuSeconds();
         const std::uint64_t m = BareInflate(deflated, out, true);
         const double t2 = CpuSeconds();
-        const ZipResult r = ZipExtractEntry(zip.get(), 0, L"big.bin");
+        const ZipResult r = ZipExtractEntry(extraction.zip.get(), 0, L"big.bin");
         const double t3 = CpuSeconds();
         if (n != data.size() || m != data.size() || r != ZIPRES_OK ||
-            fs.files.at(L"C:\\cwd\\big.bin").size != data.size()) {
+            extraction.fs.files.at(L"C:\\cwd\\big.bin").size != data.size()) {
             std::fprintf(stderr, "run %d: inflate %llu bytes, extraction status 0x%x\n", run,
                          static_cast<unsigned long long>(n), r);
             return 1;

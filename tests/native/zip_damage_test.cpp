@@ -80,14 +80,14 @@ TEST(ZipDamage, HeaderAndDataFaults) {
         const HeaderPositions h = FindHeaders(bytes, c.entry);
         ASSERT_NE(h.central, std::string::npos) << c.what;
         c.mutate(bytes, h);
-        ZipMemoryPlatform fs;
-        ZipArchivePtr zip(ZipOpenMemory(bytes.data(), bytes.size(), fs));
-        ASSERT_TRUE(zip) << c.what;
-        ZipSetBaseDir(zip.get(), kBase);
-        EXPECT_EQ(ZipExtractEntry(zip.get(), c.index, Widen(c.entry)), c.result) << c.what;
+        ZipMemoryArchive archive;
+        ASSERT_TRUE(archive.Open(bytes)) << c.what;
+        ZipSetBaseDir(archive.zip.get(), kBase);
+        EXPECT_EQ(ZipExtractEntry(archive.zip.get(), c.index, Widen(c.entry)), c.result) << c.what;
         // A fault in one entry leaves the others readable.
         ZipEntry e;
-        EXPECT_EQ(ZipGetEntry(zip.get(), c.index + 1, &e), c.walkGoesOn ? ZIPRES_OK : ZIPRES_BAD_ENTRY)
+        EXPECT_EQ(ZipGetEntry(archive.zip.get(), c.index + 1, &e),
+                  c.walkGoesOn ? ZIPRES_OK : ZIPRES_BAD_ENTRY)
             << c.what;
     }
 }
@@ -97,23 +97,22 @@ TEST(ZipDamage, CutOrAlteredArchivesStayContained) {
                                ZIPRES_BAD_ENTRY,   ZIPRES_READ_FAILED,  ZIPRES_BAD_PASSWORD,
                                ZIPRES_INFLATE_FAILED};
     const auto exercise = [&](const std::string& bytes, const std::string& what) {
-        ZipMemoryPlatform fs;
-        fs.keepData = false;
-        ZipArchivePtr zip(ZipOpenMemory(bytes.data(), bytes.size(), fs));
-        if (!zip)
+        ZipMemoryArchive archive;
+        archive.fs.keepData = false;
+        if (!archive.Open(bytes))
             return;
-        ZipSetBaseDir(zip.get(), kBase);
+        ZipSetBaseDir(archive.zip.get(), kBase);
         ZipEntry count;
-        ZipGetEntry(zip.get(), -1, &count);
+        ZipGetEntry(archive.zip.get(), -1, &count);
         for (int i = 0; i < count.index && i < 64; ++i) {
             ZipEntry e;
-            const ZipResult got = ZipGetEntry(zip.get(), i, &e);
-            const ZipResult r = ZipExtractEntry(zip.get(), i, got == ZIPRES_OK ? e.name : L"x");
+            const ZipResult got = ZipGetEntry(archive.zip.get(), i, &e);
+            const ZipResult r = ZipExtractEntry(archive.zip.get(), i, got == ZIPRES_OK ? e.name : L"x");
             ASSERT_NE(std::find(std::begin(known), std::end(known), r), std::end(known)) << what;
             if (got != ZIPRES_OK)
                 ASSERT_EQ(r, got) << what;
         }
-        ASSERT_TRUE(AllCreatedUnder(fs, kBase)) << what;
+        ASSERT_TRUE(AllCreatedUnder(archive.fs, kBase)) << what;
     };
     for (const char* name : {"ut.zip", "names.zip", "encrypted.zip", "infozip-streamed.zip"}) {
         const std::string bytes = Fixture(name);

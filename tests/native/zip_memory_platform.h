@@ -2,7 +2,8 @@
 // tests, the fuzzer and the benchmark. It behaves as Windows does where that
 // matters to the extraction: a folder or file needs its parent folder, "/" and
 // "\" are the same, an existing read-only file cannot be recreated. It records
-// every folder and file created, in order.
+// every folder and file created, in order. ZipMemoryArchive opens an archive
+// over a block of bytes with such a file system to extract to.
 #pragma once
 
 #include "zip/zip_archive.h"
@@ -112,5 +113,24 @@ private:
             return true;  // relative to the current folder
         const std::wstring parent = last == 0 ? L"\\" : k.substr(0, last);
         return IsRoot(parent) || folders.count(parent) > 0;
+    }
+};
+
+// An archive opened over a block of bytes, with the file system it extracts
+// to. The bytes are not copied: they must outlive it, and a test may change
+// them under the reader. Set fs up before Open.
+struct ZipMemoryArchive {
+    ZipMemoryPlatform fs;
+    ZipResult status = 1;  // no code Open gives: shows whether it gave one
+    ZipArchivePtr zip;
+
+    ZipMemoryArchive() = default;
+    // The archive holds fs by reference, so neither may move.
+    ZipMemoryArchive(const ZipMemoryArchive&) = delete;
+    ZipMemoryArchive& operator=(const ZipMemoryArchive&) = delete;
+
+    bool Open(const std::string& bytes) {
+        zip.reset(ZipOpenMemory(bytes.data(), bytes.size(), fs, &status));
+        return zip != nullptr;
     }
 };

@@ -16,7 +16,8 @@ target_sources(orv_win_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/gamewnd/harness.c
 # own because it runs in a Chinese Wine session: Wine passes
 # OutputDebugStringW on in the ANSI code page, and only 936 keeps "单击事件:".
 add_executable(orv_gamewnd_doc_tests ${CMAKE_CURRENT_LIST_DIR}/gamewnd/document_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/gamewnd/harness.cpp ${CMAKE_CURRENT_LIST_DIR}/support/test_support.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/gamewnd/harness.cpp ${CMAKE_CURRENT_LIST_DIR}/support/recording_window.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/support/test_support.cpp
   ${CMAKE_CURRENT_LIST_DIR}/support/test_main.cpp)
 target_include_directories(orv_gamewnd_doc_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(orv_gamewnd_doc_tests PRIVATE orv_win GTest::gtest ws2_32)

@@ -3,7 +3,7 @@
 # (with-sim.sh in front of the Wine wrapper, as for the update tests).
 file(GLOB ORV_LOGIN_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/login/*_test.cpp)
 orv_add_win_test_program(orv_login_tests SOURCES ${ORV_LOGIN_TESTS}
-  SUPPORT picture_pixels sim_client skin_support test_support)
+  SUPPORT picture_pixels recording_window sim_client skin_support test_support)
 target_compile_definitions(orv_login_tests PRIVATE
   ORV_LAUNCHER_EXE=L"Z:$<TARGET_FILE:OrvaliaLauncher>"
   ORV_LOGIN_TEST_EXE=L"Z:$<TARGET_FILE:orv_login_tests>"

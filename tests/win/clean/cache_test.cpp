@@ -5,6 +5,7 @@
 #include "frame/cache_clean.h"
 #include "framework/handles.h"
 #include "gamewnd/harness.h"
+#include "support/recording_window.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -148,37 +149,12 @@ bool MakeHostSymlink(const std::wstring& link, const std::wstring& target) {
 
 // A window of this thread standing in for the frame: records the commands
 // the worker sends it.
-class CommandSink {
+class CommandSink : public testing_support::RecordingWindow {
 public:
-    CommandSink() {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = &CommandSink::Proc;
-        wc.hInstance = ::GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"OrvCleanSink";
-        ::RegisterClassW(&wc);
-        m_hwnd = ::CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
-                                   wc.hInstance, this);
-    }
-    ~CommandSink() { ::DestroyWindow(m_hwnd); }
-    HWND get() const { return m_hwnd; }
-    struct Command {
-        WPARAM wParam;
-        LPARAM lParam;
-        bool sentFromAnotherThread;
-    };
-    std::vector<Command> commands;
-
-private:
-    static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-        if (message == WM_NCCREATE)
-            ::SetWindowLongPtrW(hwnd, GWLP_USERDATA,
-                                reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
-        auto* self = reinterpret_cast<CommandSink*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-        if (message == WM_COMMAND && self)
-            self->commands.push_back({wParam, lParam, ::InSendMessage() != FALSE});
-        return ::DefWindowProcW(hwnd, message, wParam, lParam);
-    }
-    HWND m_hwnd = nullptr;
+    CommandSink()
+        : RecordingWindow([](UINT message, WPARAM, LPARAM) { return message == WM_COMMAND; }, WS_POPUP,
+                          RECT{0, 0, 10, 10}) {}
+    std::vector<Received> Commands() const { return Messages(WM_COMMAND); }
 };
 
 class CacheClean : public ::testing::Test {
@@ -241,10 +217,11 @@ TEST_F(CacheClean, EmptyCacheSaysSoTwiceThenPurgesAndReports) {
     ::GetExitCodeThread(worker.get(), &exitCode);
     EXPECT_EQ(exitCode, 0u);
 
-    ASSERT_EQ(frame.commands.size(), 1u);
-    EXPECT_EQ(frame.commands[0].wParam, ID_CACHE_CLEARED);
-    EXPECT_EQ(frame.commands[0].lParam, 0);
-    EXPECT_TRUE(frame.commands[0].sentFromAnotherThread) << "sent by the worker, not posted";
+    const auto commands = frame.Commands();
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0].wParam, ID_CACHE_CLEARED);
+    EXPECT_EQ(commands[0].lParam, 0);
+    EXPECT_TRUE(commands[0].fromAnotherThread) << "sent by the worker, not posted";
 
     const auto lines = MyLines();
     ASSERT_GE(lines.size(), 4u) << Lines(lines);
@@ -268,8 +245,8 @@ TEST_F(CacheClean, TwoWorkersStartedTogetherEachReport) {
     ASSERT_TRUE(first && second);
     HANDLE both[] = {first.get(), second.get()};
     EXPECT_TRUE(PumpUntil([&] { return ::WaitForMultipleObjects(2, both, TRUE, 0) == WAIT_OBJECT_0; }, 30000));
-    ASSERT_EQ(frame.commands.size(), 2u);
-    for (const auto& command : frame.commands)
+    ASSERT_EQ(frame.Commands().size(), 2u);
+    for (const auto& command : frame.Commands())
         EXPECT_EQ(command.wParam, ID_CACHE_CLEARED);
 }
 

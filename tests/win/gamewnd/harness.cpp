@@ -13,49 +13,16 @@
 
 namespace gamewnd_test {
 
-double NowMs() {
-    LARGE_INTEGER frequency, now;
-    ::QueryPerformanceFrequency(&frequency);
-    ::QueryPerformanceCounter(&now);
-    return static_cast<double>(now.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
-}
-
-TestFrame::TestFrame(int width, int height) {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = &TestFrame::Proc;
-    wc.hInstance = ::GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"OrvGameWndTestFrame";
-    ::RegisterClassW(&wc);
+TestFrame::TestFrame(int width, int height)
     // A pop-up: no frame of its own, so its client area is the whole window.
-    m_hwnd = ::CreateWindowExW(0, wc.lpszClassName, L"frame", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, width,
-                               height, nullptr, nullptr, wc.hInstance, this);
-}
+    : RecordingWindow([](UINT message, WPARAM, LPARAM) { return message >= WM_USER && message < 0xC000; },
+                      WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, RECT{0, 0, width, height}) {}
 
-TestFrame::~TestFrame() {
-    if (::IsWindow(m_hwnd))
-        ::DestroyWindow(m_hwnd);
-}
-
-std::vector<TestFrame::Received> TestFrame::Messages(UINT message) const {
-    std::vector<Received> found;
-    for (const Received& r : m_received)
-        if (r.message == message)
-            found.push_back(r);
-    return found;
-}
-
-LRESULT CALLBACK TestFrame::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-        ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-    }
-    auto* self = reinterpret_cast<TestFrame*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (self && message >= WM_USER && message < 0xC000) {
-        self->m_received.push_back({message, wParam, lParam, NowMs()});
-        if (message == WM_GAMEWND_READY && self->m_onReady)
-            self->m_onReady(reinterpret_cast<HWND>(wParam));
-    }
-    return ::DefWindowProcW(hwnd, message, wParam, lParam);
+void TestFrame::OnReady(std::function<void(HWND game)> action) {
+    OnRecorded([action = std::move(action)](const Received& r) {
+        if (r.message == WM_GAMEWND_READY && action)
+            action(reinterpret_cast<HWND>(r.wParam));
+    });
 }
 
 MessageRecorder::MessageRecorder(HWND hwnd, std::vector<UINT> watched) : m_hwnd(hwnd), m_watched(std::move(watched)) {

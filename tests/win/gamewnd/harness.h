@@ -4,6 +4,7 @@
 #pragma once
 
 #include "framework/handles.h"
+#include "support/recording_window.h"
 
 #include <windows.h>
 
@@ -19,30 +20,13 @@ namespace gamewnd_test {
 
 // A top-level window of the test process in the frame's place: it records
 // the messages of the private range that it receives.
-class TestFrame {
+class TestFrame : public testing_support::RecordingWindow {
 public:
-    TestFrame(int width = 800, int height = 600);
-    ~TestFrame();
-    TestFrame(const TestFrame&) = delete;
-    TestFrame& operator=(const TestFrame&) = delete;
-
-    HWND get() const { return m_hwnd; }
-    struct Received {
-        UINT message;
-        WPARAM wParam;
-        LPARAM lParam;
-        double atMs;  // when it arrived, on the NowMs clock
-    };
-    std::vector<Received> Messages(UINT message) const;
+    explicit TestFrame(int width = 800, int height = 600);
+    using Received = testing_support::RecordingWindow::Received;
     // Run inside the frame's handling of WM_GAMEWND_READY, while the game
     // process still waits for the answer.
-    void OnReady(std::function<void(HWND game)> action) { m_onReady = std::move(action); }
-
-private:
-    static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-    HWND m_hwnd = nullptr;
-    std::vector<Received> m_received;
-    std::function<void(HWND)> m_onReady;
+    void OnReady(std::function<void(HWND game)> action);
 };
 
 // Records the messages of a given set that a window receives, for as long as
@@ -64,8 +48,7 @@ private:
     std::vector<UINT> m_got;
 };
 
-// A millisecond clock with sub-millisecond resolution.
-double NowMs();
+using testing_support::NowMs;
 
 // HTTP on 127.0.0.1: answers every request with the page set for its path
 // (a small default page otherwise) and records each request target.

@@ -6,6 +6,7 @@
 #include "login/login_servers.h"
 #include "login/navigate_url.h"
 #include "login/web_form_login.h"
+#include "support/recording_window.h"
 #include "support/sim_client.h"
 #include "support/test_support.h"
 
@@ -22,36 +23,25 @@ using testing_support::PumpUntil;
 namespace sim = testing_support::sim;
 
 // A plain popup standing in for the login popup: it records every navigation
-// report and can run a handler on it.
-class OwnerWindow {
+// report (the address the host left in g_navigateUrl) and can run a handler
+// on it.
+class OwnerWindow : public testing_support::RecordingWindow {
 public:
-    OwnerWindow() {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = &OwnerWindow::Proc;
-        wc.hInstance = ::GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"OrvLoginTestOwner";
-        ::RegisterClassW(&wc);
-        hwnd = ::CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP | WS_VISIBLE, 50, 50, 690, 513, nullptr, nullptr,
-                                 wc.hInstance, nullptr);
-        ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    OwnerWindow()
+        : RecordingWindow(
+              [](UINT message, WPARAM wParam, LPARAM lParam) {
+                  return message == WM_COMMAND && wParam == ID_LOGIN_NAVIGATED && lParam == 0;
+              },
+              WS_POPUP | WS_VISIBLE, RECT{50, 50, 50 + 690, 50 + 513}) {
+        OnRecorded([this](const Received&) {
+            reports.push_back(g_navigateUrl);
+            if (onReport)
+                onReport();
+        });
     }
-    ~OwnerWindow() { ::DestroyWindow(hwnd); }
 
-    HWND hwnd;
     std::vector<std::wstring> reports;
     std::function<void()> onReport;
-
-private:
-    static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-        auto* self = reinterpret_cast<OwnerWindow*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-        if (self && message == WM_COMMAND && wParam == ID_LOGIN_NAVIGATED && lParam == 0) {
-            self->reports.push_back(g_navigateUrl);
-            if (self->onReport)
-                self->onReport();
-            return 0;
-        }
-        return ::DefWindowProcW(hwnd, message, wParam, lParam);
-    }
 };
 
 // The browser's outer window inside the owner, or null.
@@ -97,8 +87,8 @@ protected:
 
 TEST_F(SimLoginHost, PageStaysHiddenUntilItsDocumentCompletesAndUpdatesAreCheckedOnce) {
     OwnerWindow owner;
-    auto host = StartHost(owner.hwnd, login::LoginPageUrl());
-    HWND browser = BrowserWindowIn(owner.hwnd);
+    auto host = StartHost(owner.get(), login::LoginPageUrl());
+    HWND browser = BrowserWindowIn(owner.get());
     ASSERT_NE(nullptr, browser);
     const RECT empty{0, 0, 0, 0};
     EXPECT_TRUE(::EqualRect(&empty, &host->BrowserRect()));
@@ -125,7 +115,7 @@ TEST_F(SimLoginHost, PageStaysHiddenUntilItsDocumentCompletesAndUpdatesAreChecke
 
 TEST_F(SimLoginHost, GameAddressIsCancelledAndReportedAndNeverFetched) {
     OwnerWindow owner;
-    auto host = StartHost(owner.hwnd, login::LoginPageUrl());
+    auto host = StartHost(owner.get(), login::LoginPageUrl());
     ASSERT_TRUE(PumpUntil([&] { return host->m_updateChecked != 0; }, 20000));
     const std::wstring game = sim::Base() + L"/play_gamecode/orv?gid=hyorv&account=guest&svname=S1%E5%8C%BA";
     ASSERT_TRUE(host->NavigateTo(game));
@@ -138,9 +128,9 @@ TEST_F(SimLoginHost, GameAddressIsCancelledAndReportedAndNeverFetched) {
 
 TEST_F(SimLoginHost, DeletingTheHostWhileThePageLoadsLeavesNothingBehind) {
     OwnerWindow owner;
-    auto host = StartHost(owner.hwnd, login::LoginPageUrl());
+    auto host = StartHost(owner.get(), login::LoginPageUrl());
     host.reset();
-    EXPECT_EQ(nullptr, BrowserWindowIn(owner.hwnd));
+    EXPECT_EQ(nullptr, BrowserWindowIn(owner.get()));
     const size_t reports = owner.reports.size();
     testing_support::PumpFor(2000);
     // No event reached anyone after the host went.
@@ -154,14 +144,14 @@ TEST_F(SimLoginHost, DeletingTheHostInsideItsOwnNavigationEventIsSafe) {
         if (g_navigateUrl.find(L"play_gamecode") != std::wstring::npos)
             host.reset();
     };
-    host = StartHost(owner.hwnd, login::LoginPageUrl());
+    host = StartHost(owner.get(), login::LoginPageUrl());
     ASSERT_TRUE(PumpUntil([&] { return host->m_updateChecked != 0; }, 20000));
     // Started as the page would start it, not through the host.
     Microsoft::WRL::ComPtr<IWebBrowser2> browser(host->GetWebBrowser());
     fw::UniqueBstr game(sim::Base() + L"/play_gamecode/orv?gid=hyorv");
     EXPECT_EQ(S_OK, browser->Navigate(game.get(), nullptr, nullptr, nullptr, nullptr));
     EXPECT_EQ(nullptr, host);
-    EXPECT_EQ(nullptr, BrowserWindowIn(owner.hwnd));
+    EXPECT_EQ(nullptr, BrowserWindowIn(owner.get()));
     testing_support::PumpFor(1500);
     EXPECT_EQ(0u, CountTargets("/play_gamecode"));
 }
