@@ -7,6 +7,7 @@
 #include "support/sim_client.h"
 #include "support/test_support.h"
 #include "support/update_log_reader.h"
+#include "support/updater_test.h"
 #include "update/signature.h"
 #include "update/updater.h"
 
@@ -21,30 +22,20 @@ using namespace testing_support;
 
 namespace {
 
-// Records the hand-over instead of ending the test program.
-class RecordingUpdater : public CUpdater {
-public:
-    RecordingUpdater() : CUpdater(L"\\q5orvtmp.exe") {}
-    void StartSwap(const std::wstring&, const std::wstring&) override { swapped = true; }
-    bool swapped = false;
-};
-
 // A build newer than the running one (1.0.1.0), standing in for the new
 // program.
 std::string Body() {
     return ReadFileBytes(ORV_VERSION_FIXTURE_1_0_2_0);
 }
 
-class SignedUpdate : public ::testing::Test {
+class SignedUpdate : public UpdaterTest {
 protected:
     void SetUp() override {
-        ORV_REQUIRE_SIM();
+        ASSERT_NO_FATAL_FAILURE(UpdaterTest::SetUp());
         ASSERT_TRUE(m_key.Valid());
-        ASSERT_TRUE(MakeFolders(GetDataFolder() + L"res"));
     }
     void TearDown() override { SetUpdateKeyForTesting(""); }
 
-    std::wstring Url() const { return sim::Base() + L"/download/q5orv.exe"; }
     // The download, and the signature file's answer (a response object of
     // the simulator, or empty for none: 404).
     void Serve(const std::string& signatureAnswer) {

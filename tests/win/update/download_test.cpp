@@ -6,6 +6,7 @@
 #include "support/sim_client.h"
 #include "support/test_support.h"
 #include "support/update_log_reader.h"
+#include "support/updater_test.h"
 #include "update/updater.h"
 
 #include <gtest/gtest.h>
@@ -19,19 +20,6 @@ using namespace testing_support;
 
 namespace {
 
-// Records the hand-over instead of ending the test program.
-class RecordingUpdater : public CUpdater {
-public:
-    RecordingUpdater() : CUpdater(L"\\q5orvtmp.exe") {}
-    void StartSwap(const std::wstring& program, const std::wstring& target) override {
-        swapped = true;
-        swapProgram = program;
-        swapTarget = target;
-    }
-    bool swapped = false;
-    std::wstring swapProgram, swapTarget;
-};
-
 // A build newer than the running one (1.0.1.0), so a complete download is
 // handed over; its size is not a whole number of transfer buffers.
 std::string Body() {
@@ -42,14 +30,8 @@ long BodySize() {
     return static_cast<long>(Body().size());
 }
 
-class UpdateDownload : public ::testing::Test {
+class UpdateDownload : public UpdaterTest {
 protected:
-    void SetUp() override {
-        ORV_REQUIRE_SIM();
-        ASSERT_TRUE(MakeFolders(GetDataFolder() + L"res"));
-        updatelog::Remove();
-    }
-    std::wstring Url() const { return sim::Base() + L"/download/q5orv.exe"; }
     void Serve(const std::string& extra, const std::string& bytes = Body()) {
         ASSERT_TRUE(sim::Configure("{\"downloads\": {\"q5orv.exe\": {\"body_b64\": " +
                                    sim::Json(sim::Base64(bytes)) + extra + "}}}"));

@@ -6,6 +6,7 @@
 #include "support/sim_client.h"
 #include "support/test_support.h"
 #include "support/update_log_reader.h"
+#include "support/updater_test.h"
 #include "update/update_request.h"
 #include "update/updater.h"
 
@@ -20,13 +21,6 @@
 using namespace testing_support;
 
 namespace {
-
-class StayingUpdater : public CUpdater {
-public:
-    StayingUpdater() : CUpdater(L"\\q5orvtmp.exe") {}
-    void StartSwap(const std::wstring&, const std::wstring&) override { swapped = true; }
-    bool swapped = false;
-};
 
 std::string Body(std::size_t size) {
     std::string body;
@@ -61,15 +55,7 @@ private:
     HWND m_window;
 };
 
-class UpdateStall : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ORV_REQUIRE_SIM();
-        ASSERT_TRUE(MakeFolders(GetDataFolder() + L"res"));
-        updatelog::Remove();
-    }
-    std::wstring Url() const { return sim::Base() + L"/download/q5orv.exe"; }
-};
+class UpdateStall : public UpdaterTest {};
 
 TEST_F(UpdateStall, SilentServerIsGivenUpAfterTheBoundAndTheLoginGoesOn) {
     struct Case {
@@ -86,7 +72,7 @@ TEST_F(UpdateStall, SilentServerIsGivenUpAfterTheBoundAndTheLoginGoesOn) {
         SCOPED_TRACE(c.name);
         updatelog::Remove();
         ASSERT_TRUE(sim::Configure(R"({"downloads": {"q5orv.exe": )" + c.answer + "}}"));
-        StayingUpdater updater;
+        RecordingUpdater updater;
         TickCounter ticks;
         const auto start = std::chrono::steady_clock::now();
         updater.DownloadUpdate(Url());

@@ -4,7 +4,7 @@
 // not made.
 #include "app/settings.h"
 #include "app/update_log.h"
-#include "update/updater.h"
+#include "support/recording_updater.h"
 
 #include <windows.h>
 
@@ -12,13 +12,6 @@
 #include <cwchar>
 
 namespace {
-
-class TimedUpdater : public CUpdater {
-public:
-    TimedUpdater() : CUpdater(L"\\q5orvtmp.exe") {}
-    void StartSwap(const std::wstring&, const std::wstring&) override { handedOver = true; }
-    bool handedOver = false;
-};
 
 double Seconds(const LARGE_INTEGER& start, const LARGE_INTEGER& end) {
     LARGE_INTEGER frequency;
@@ -37,12 +30,12 @@ int wmain(int argc, wchar_t** argv) {
     long long bytes = 0;
     std::wstring file;
     for (int i = 0; i < runs; ++i) {
-        TimedUpdater updater;  // deletes the previous run's file
+        testing_support::RecordingUpdater updater;  // deletes the previous run's file
         LARGE_INTEGER start, end;
         ::QueryPerformanceCounter(&start);
         updater.DownloadUpdate(argv[1]);
         ::QueryPerformanceCounter(&end);
-        if (!updater.handedOver) {
+        if (!updater.swapped) {
             std::printf("download not accepted\n");
             return 1;
         }
