@@ -41,6 +41,15 @@ bool Ends(DWORD processId, DWORD milliseconds) {
     return !process || ::WaitForSingleObject(process.get(), milliseconds) == WAIT_OBJECT_0;
 }
 
+// Where a frame is and in which state, for a failure's message.
+std::string FrameState(HWND frame) {
+    RECT r{};
+    ::GetWindowRect(frame, &r);
+    return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+           std::to_string(r.bottom) + ")" + (::IsIconic(frame) ? " minimised" : "") +
+           (::IsZoomed(frame) ? " maximised" : "") + (::IsWindowVisible(frame) ? "" : " hidden");
+}
+
 // One launcher of the two, logged in, with its frame and game.
 struct Player {
     std::string account;
@@ -84,11 +93,18 @@ protected:
     // it (both strips look alike on screen: the games' loads tell them apart).
     static void ClickButton(const Player& player, int id) {
         const HWND button = ::GetDlgItem(player.frame, id);
-        const POINT center = skin_support::CenterOf(button);
         ASSERT_EQ(on_screen::WaitShown(StripShown(player), 10000), "") << player.account;
-        // A frame restored from the taskbar is fitted again a moment later.
-        ASSERT_TRUE(PumpUntil([&] { return ::WindowFromPoint(center) == button; }, 5000))
-            << "button " << id << " of " << player.account << " is covered by " << ::WindowFromPoint(center);
+        // A frame restored from the taskbar is fitted again a moment later:
+        // the button's place is read again until it is there.
+        POINT center{};
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                center = skin_support::CenterOf(button);
+                return ::WindowFromPoint(center) == button;
+            },
+            10000))
+            << "button " << id << " of " << player.account << " at " << center.x << "," << center.y
+            << " is covered by " << ::WindowFromPoint(center) << "; frame " << FrameState(player.frame);
         driver::ClickAt(center);
     }
 
