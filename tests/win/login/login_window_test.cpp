@@ -33,27 +33,13 @@ bool WaitFor(Predicate done, DWORD milliseconds) {
     return true;
 }
 
-struct PopupSearch {
-    HWND owner;
-    HWND found;
-};
-
-BOOL CALLBACK MatchPopup(HWND hwnd, LPARAM data) {
-    auto* s = reinterpret_cast<PopupSearch*>(data);
-    RECT r{};
-    ::GetWindowRect(hwnd, &r);
-    if (::GetWindow(hwnd, GW_OWNER) == s->owner && r.right - r.left == 690 && r.bottom - r.top == 513) {
-        s->found = hwnd;
-        return FALSE;
-    }
-    return TRUE;
-}
-
 // The popup: the login window's owned 690 x 513 window.
 HWND FindPopup(HWND login) {
-    PopupSearch search{login, nullptr};
-    ::EnumWindows(&MatchPopup, reinterpret_cast<LPARAM>(&search));
-    return search.found;
+    return testing_support::FindWindowWhere([&](HWND window) {
+        RECT r{};
+        ::GetWindowRect(window, &r);
+        return ::GetWindow(window, GW_OWNER) == login && r.right - r.left == 690 && r.bottom - r.top == 513;
+    });
 }
 
 HWND FindPageWindow(HWND popup) {

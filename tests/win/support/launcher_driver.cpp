@@ -9,22 +9,6 @@
 namespace driver {
 namespace {
 
-struct Collect {
-    DWORD processId;
-    std::vector<HWND> windows;
-};
-
-BOOL CALLBACK CollectVisible(HWND window, LPARAM param) {
-    auto* collect = reinterpret_cast<Collect*>(param);
-    if (!::IsWindowVisible(window))
-        return TRUE;
-    DWORD owner = 0;
-    ::GetWindowThreadProcessId(window, &owner);
-    if (collect->processId == 0 || owner == collect->processId)
-        collect->windows.push_back(window);
-    return TRUE;
-}
-
 std::wstring ClassOf(HWND window) {
     wchar_t name[256] = {};
     ::GetClassNameW(window, name, 256);
@@ -70,9 +54,13 @@ std::wstring Point(POINT p) {
 const wchar_t kLauncherTitle[] = L"Orvalia登录器";
 
 std::vector<HWND> VisibleWindows(DWORD processId) {
-    Collect collect{processId, {}};
-    ::EnumWindows(&CollectVisible, reinterpret_cast<LPARAM>(&collect));
-    return collect.windows;
+    std::vector<HWND> windows;
+    testing_support::FindWindowWhere([&](HWND window) {
+        if (::IsWindowVisible(window) && (processId == 0 || testing_support::ProcessIdOf(window) == processId))
+            windows.push_back(window);
+        return false;  // every one
+    });
+    return windows;
 }
 
 HWND FindWindowOf(DWORD processId, const std::wstring& className, const std::wstring& title) {
@@ -149,55 +137,26 @@ HWND WaitForPopup(HWND login, DWORD milliseconds) {
         processId, [&](HWND window) { return ::GetWindow(window, GW_OWNER) == login; }, milliseconds);
 }
 
-namespace {
-
-struct DescendantSearch {
-    std::wstring className;
-    HWND found = nullptr;
-};
-
-BOOL CALLBACK MatchDescendant(HWND window, LPARAM param) {
-    auto* search = reinterpret_cast<DescendantSearch*>(param);
-    if (ClassOf(window) != search->className)
-        return TRUE;
-    search->found = window;
-    return FALSE;
-}
-
-struct ForeignChildSearch {
-    DWORD processId;
-    HWND found = nullptr;
-};
-
-BOOL CALLBACK MatchForeignChild(HWND window, LPARAM param) {
-    auto* search = reinterpret_cast<ForeignChildSearch*>(param);
-    DWORD owner = 0;
-    ::GetWindowThreadProcessId(window, &owner);
-    if (owner == search->processId || ::GetParent(window) == nullptr)
-        return TRUE;
-    search->found = window;
-    return FALSE;
-}
-
-}  // namespace
 
 HWND FindDescendant(HWND root, const std::wstring& className) {
-    DescendantSearch search{className};
-    ::EnumChildWindows(root, &MatchDescendant, reinterpret_cast<LPARAM>(&search));
-    return search.found;
+    return testing_support::FindWindowWhere([&](HWND window) { return ClassOf(window) == className; }, root);
 }
 
 HWND WaitForGameWindow(HWND frame, DWORD milliseconds) {
-    ForeignChildSearch search{0};
-    ::GetWindowThreadProcessId(frame, &search.processId);
+    // A child window of another process than the frame's.
+    const DWORD frameProcess = testing_support::ProcessIdOf(frame);
+    HWND found = nullptr;
     testing_support::PumpUntil(
         [&] {
-            search.found = nullptr;
-            ::EnumChildWindows(frame, &MatchForeignChild, reinterpret_cast<LPARAM>(&search));
-            return search.found != nullptr && ::GetParent(search.found) == frame;
+            found = testing_support::FindWindowWhere(
+                [&](HWND window) {
+                    return testing_support::ProcessIdOf(window) != frameProcess && ::GetParent(window) != nullptr;
+                },
+                frame);
+            return found != nullptr && ::GetParent(found) == frame;
         },
         milliseconds);
-    return search.found && ::GetParent(search.found) == frame ? search.found : nullptr;
+    return found && ::GetParent(found) == frame ? found : nullptr;
 }
 
 fw::UniqueKernelHandle OpenToControl(DWORD processId) {

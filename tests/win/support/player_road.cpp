@@ -86,9 +86,7 @@ size_t CountTargets(const std::string& prefix) {
 }
 
 DWORD ProcessOfWindow(HWND window) {
-    DWORD processId = 0;
-    ::GetWindowThreadProcessId(window, &processId);
-    return processId;
+    return ProcessIdOf(window);
 }
 
 PlayedRoad LogInAndPlay(DWORD processId, const std::wstring& account, DWORD milliseconds, bool nextServer) {

@@ -140,63 +140,43 @@ void Process::Kill() {
 
 namespace {
 
-struct WindowSearch {
-    DWORD processId;
-    HWND found;
-};
-
-BOOL CALLBACK MatchProcessWindow(HWND hwnd, LPARAM lParam) {
-    auto* search = reinterpret_cast<WindowSearch*>(lParam);
-    DWORD owner = 0;
-    ::GetWindowThreadProcessId(hwnd, &owner);
-    if (owner == search->processId && ::IsWindowVisible(hwnd)) {
-        search->found = hwnd;
-        return FALSE;
-    }
-    return TRUE;
+BOOL CALLBACK AcceptsWindow(HWND window, LPARAM param) {
+    auto* search = reinterpret_cast<std::pair<const std::function<bool(HWND)>*, HWND>*>(param);
+    if (!(*search->first)(window))
+        return TRUE;
+    search->second = window;
+    return FALSE;
 }
 
 }  // namespace
 
+HWND FindWindowWhere(const std::function<bool(HWND)>& accepts, HWND root) {
+    std::pair<const std::function<bool(HWND)>*, HWND> search{&accepts, nullptr};
+    if (root)
+        ::EnumChildWindows(root, &AcceptsWindow, reinterpret_cast<LPARAM>(&search));
+    else
+        ::EnumWindows(&AcceptsWindow, reinterpret_cast<LPARAM>(&search));
+    return search.second;
+}
+
+DWORD ProcessIdOf(HWND window) {
+    DWORD processId = 0;
+    ::GetWindowThreadProcessId(window, &processId);
+    return processId;
+}
+
 HWND WaitForTopLevelWindow(DWORD processId, DWORD milliseconds) {
     const DWORD start = ::GetTickCount();
     do {
-        WindowSearch search{processId, nullptr};
-        ::EnumWindows(&MatchProcessWindow, reinterpret_cast<LPARAM>(&search));
-        if (search.found)
-            return search.found;
+        const HWND found = FindWindowWhere(
+            [&](HWND window) { return ProcessIdOf(window) == processId && ::IsWindowVisible(window); });
+        if (found)
+            return found;
         ::Sleep(50);
     } while (::GetTickCount() - start < milliseconds);
     return nullptr;
 }
 
-namespace {
-
-struct ProgramWindowSearch {
-    std::wstring program;
-    HWND found = nullptr;
-};
-
-BOOL CALLBACK MatchProgramWindow(HWND wnd, LPARAM param) {
-    auto* search = reinterpret_cast<ProgramWindowSearch*>(param);
-    if (!::IsWindowVisible(wnd))
-        return TRUE;
-    DWORD pid = 0;
-    ::GetWindowThreadProcessId(wnd, &pid);
-    fw::UniqueKernelHandle process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
-    if (!process)
-        return TRUE;
-    wchar_t image[MAX_PATH] = {};
-    DWORD size = MAX_PATH;
-    if (::QueryFullProcessImageNameW(process.get(), 0, image, &size) &&
-        ::lstrcmpiW(image, search->program.c_str()) == 0) {
-        search->found = wnd;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-}  // namespace
 
 HWND CreatePlainWindow(DWORD style, const RECT& rect, HWND parent) {
     static const wchar_t kClass[] = L"OrvTestPlainWindow";
@@ -267,9 +247,16 @@ std::wstring HandleText(HWND hwnd) {
 }
 
 HWND FindProgramWindow(const std::wstring& program) {
-    ProgramWindowSearch search{program};
-    ::EnumWindows(MatchProgramWindow, reinterpret_cast<LPARAM>(&search));
-    return search.found;
+    return FindWindowWhere([&](HWND window) {
+        if (!::IsWindowVisible(window))
+            return false;
+        fw::UniqueKernelHandle process(
+            ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, ProcessIdOf(window)));
+        wchar_t image[MAX_PATH] = {};
+        DWORD size = MAX_PATH;
+        return process && ::QueryFullProcessImageNameW(process.get(), 0, image, &size) &&
+               ::lstrcmpiW(image, program.c_str()) == 0;
+    });
 }
 
 }  // namespace testing_support

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,12 @@ std::wstring RegString(HKEY root, const std::wstring& key, const wchar_t* name, 
 RECT WorkArea();
 RECT ScreenRect();
 bool SameRect(const RECT& a, const RECT& b);
+
+// The first window, in the system's order, that the predicate accepts: among
+// the top-level windows, or among the descendants of `root` when given.
+HWND FindWindowWhere(const std::function<bool(HWND)>& accepts, HWND root = nullptr);
+// The id of the process a window belongs to.
+DWORD ProcessIdOf(HWND window);
 
 // The first visible top-level window of a process, waiting up to the time.
 HWND WaitForTopLevelWindow(DWORD processId, DWORD milliseconds);
