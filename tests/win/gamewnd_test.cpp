@@ -301,22 +301,14 @@ TEST(GameWindowBenchmark, ReadyTimeAgainstAMinimalChildProgram) {
         PumpFor(200);
         return ready.atMs - start;
     };
-    timeToReady(kProgram);  // warm-up: first loads of the system libraries
-    timeToReady(ORV_GAMEWND_BASELINE_EXE);
     constexpr int kRuns = 51;
-    std::vector<double> game, baseline;
-    for (int run = 0; run < kRuns; ++run) {
-        game.push_back(timeToReady(kProgram));
-        baseline.push_back(timeToReady(ORV_GAMEWND_BASELINE_EXE));
-    }
-    std::sort(game.begin(), game.end());
-    std::sort(baseline.begin(), baseline.end());
-    ASSERT_GT(game.front(), 0.0);
-    ASSERT_GT(baseline.front(), 0.0);
-    const double g = game[kRuns / 2], b = baseline[kRuns / 2];
+    const MedianComparison m = CompareMedians(
+        kRuns, [&] { return timeToReady(kProgram); }, [&] { return timeToReady(ORV_GAMEWND_BASELINE_EXE); });
+    ASSERT_GT(m.fastestSubject, 0.0);
+    ASSERT_GT(m.fastestBaseline, 0.0);
     std::printf("start to WM_GAMEWND_READY, median of %d: game process %.1f ms, minimal child program %.1f ms, "
                 "ratio %.2f (target <= 1.5); fastest runs %.1f ms and %.1f ms\n",
-                kRuns, g, b, g / b, game.front(), baseline.front());
+                kRuns, m.subject, m.baseline, m.ratio, m.fastestSubject, m.fastestBaseline);
 }
 
 }  // namespace

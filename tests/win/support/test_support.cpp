@@ -150,6 +150,26 @@ BOOL CALLBACK AcceptsWindow(HWND window, LPARAM param) {
 
 }  // namespace
 
+MedianComparison CompareMedians(int runs, const std::function<double()>& subject,
+                                const std::function<double()>& baseline) {
+    subject();
+    baseline();
+    std::vector<double> subjects, baselines;
+    for (int run = 0; run < runs; ++run) {
+        subjects.push_back(subject());
+        baselines.push_back(baseline());
+    }
+    std::sort(subjects.begin(), subjects.end());
+    std::sort(baselines.begin(), baselines.end());
+    MedianComparison result;
+    result.subject = subjects[subjects.size() / 2];
+    result.baseline = baselines[baselines.size() / 2];
+    result.ratio = result.baseline > 0 ? result.subject / result.baseline : 0;
+    result.fastestSubject = subjects.front();
+    result.fastestBaseline = baselines.front();
+    return result;
+}
+
 HWND FindWindowWhere(const std::function<bool(HWND)>& accepts, HWND root) {
     std::pair<const std::function<bool(HWND)>*, HWND> search{&accepts, nullptr};
     if (root)

@@ -91,6 +91,16 @@ RECT WorkArea();
 RECT ScreenRect();
 bool SameRect(const RECT& a, const RECT& b);
 
+// A benchmark's program against its minimal baseline: one warm-up of each
+// (the system's libraries loaded once), then `runs` alternating runs of each;
+// their medians, the ratio of the medians and the fastest run of each.
+struct MedianComparison {
+    double subject = 0, baseline = 0, ratio = 0;
+    double fastestSubject = 0, fastestBaseline = 0;
+};
+MedianComparison CompareMedians(int runs, const std::function<double()>& subject,
+                                const std::function<double()>& baseline);
+
 // The first window, in the system's order, that the predicate accepts: among
 // the top-level windows, or among the descendants of `root` when given.
 HWND FindWindowWhere(const std::function<bool(HWND)>& accepts, HWND root = nullptr);

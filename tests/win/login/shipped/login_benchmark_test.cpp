@@ -76,22 +76,15 @@ TEST(ShippedLoginBenchmark, PictureOnScreenAgainstAMinimalProgram) {
     const std::wstring installed = GetDataFolder() + L"OrvaliaLauncher.exe";
     ASSERT_GT(TimeToPicture(ORV_LAUNCHER_EXE, picture, solid), 0.0);
     ASSERT_TRUE(PumpUntil([&] { return FileExists(installed); }, 10000));
-    TimeToPicture(installed, picture, solid);  // warm-up
-    TimeToPicture(ORV_LOGIN_BASELINE_EXE, picture, solid);
     constexpr int kRuns = 15;
-    std::vector<double> launcher, baseline;
-    for (int run = 0; run < kRuns; ++run) {
-        launcher.push_back(TimeToPicture(installed, picture, solid));
-        baseline.push_back(TimeToPicture(ORV_LOGIN_BASELINE_EXE, picture, solid));
-    }
-    std::sort(launcher.begin(), launcher.end());
-    std::sort(baseline.begin(), baseline.end());
-    ASSERT_GT(launcher.front(), 0.0);
-    ASSERT_GT(baseline.front(), 0.0);
-    const double l = launcher[kRuns / 2], b = baseline[kRuns / 2];
+    const MedianComparison m =
+        CompareMedians(kRuns, [&] { return TimeToPicture(installed, picture, solid); },
+                       [&] { return TimeToPicture(ORV_LOGIN_BASELINE_EXE, picture, solid); });
+    ASSERT_GT(m.fastestSubject, 0.0);
+    ASSERT_GT(m.fastestBaseline, 0.0);
     std::printf("start to login picture on screen, median of %d: installed launcher %.1f ms, minimal program "
                 "%.1f ms, ratio %.2f (target <= 1.5); fastest runs %.1f ms and %.1f ms\n",
-                kRuns, l, b, l / b, launcher.front(), baseline.front());
+                kRuns, m.subject, m.baseline, m.ratio, m.fastestSubject, m.fastestBaseline);
 }
 
 }  // namespace
