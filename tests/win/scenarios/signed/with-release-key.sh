@@ -9,6 +9,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 dir=$(mktemp -d "${TMPDIR:-/tmp}/orv-release.XXXXXX")
 trap 'rm -rf "$dir"' EXIT INT TERM
 head -c 5000 /dev/urandom > "$dir/program.exe"
-"$here/../../../tools/sign-release.sh" keygen "$dir/key.pem" "$dir/key.pub.pem" > "$dir/key.hex" 2>/dev/null
-"$here/../../../tools/sign-release.sh" sign "$dir/key.pem" "$dir/program.exe" > /dev/null
+"$here/../../../../tools/sign-release.sh" keygen "$dir/key.pem" "$dir/key.pub.pem" > "$dir/key.hex" 2>/dev/null
+"$here/../../../../tools/sign-release.sh" sign "$dir/key.pem" "$dir/program.exe" > /dev/null
 ORV_RELEASE_DIR=$dir "$@"
