@@ -63,10 +63,9 @@ void CLander_Q5Dlg::SendSysCommand(UINT command) {
 void CLander_Q5Dlg::MaximiseOntoWorkArea() {
     SendSysCommand(SC_MAXIMIZE);
     m_maximized = true;
-    FitToWorkArea();
+    FitToWorkArea();  // it also has the strip drawn again at the new width
     LayoutButtons();
     ShowStripButtons();
-    InvalidateTitleStrip();
 }
 
 // Back to the 1000 x 700 placement, the maximise button in the shared place.

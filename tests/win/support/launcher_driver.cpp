@@ -124,17 +124,15 @@ bool LauncherOfProgramLogsInAndQuits(const std::wstring& program, DWORD millisec
     const HWND first = testing_support::WaitForProgramWindow(program, milliseconds);
     if (!first)
         return false;
-    DWORD processId = 0;
-    ::GetWindowThreadProcessId(first, &processId);
+    const DWORD processId = testing_support::ProcessIdOf(first);
     const HWND login = WaitForLoginWindow(processId, milliseconds);
     return login && QuitThroughPrompt(processId, login, milliseconds);
 }
 
 HWND WaitForPopup(HWND login, DWORD milliseconds) {
-    DWORD processId = 0;
-    ::GetWindowThreadProcessId(login, &processId);
     return WaitForWindow(
-        processId, [&](HWND window) { return ::GetWindow(window, GW_OWNER) == login; }, milliseconds);
+        testing_support::ProcessIdOf(login), [&](HWND window) { return ::GetWindow(window, GW_OWNER) == login; },
+        milliseconds);
 }
 
 

@@ -85,10 +85,6 @@ size_t CountTargets(const std::string& prefix) {
     }));
 }
 
-DWORD ProcessOfWindow(HWND window) {
-    return ProcessIdOf(window);
-}
-
 PlayedRoad LogInAndPlay(DWORD processId, const std::wstring& account, DWORD milliseconds, bool nextServer) {
     PlayedRoad road;
     road.login = WaitForLoginWindow(processId, milliseconds);

@@ -27,8 +27,6 @@ std::string GameTarget(const std::string& account, bool secondServer = false);
 // How many requests the simulator logged whose target starts with the text.
 size_t CountTargets(const std::string& prefix);
 
-// The process a window belongs to.
-DWORD ProcessOfWindow(HWND window);
 
 struct PlayedRoad {
     HWND login = nullptr;

@@ -191,7 +191,7 @@ TEST(UpdateChain, SwapHeldOffByTheCopyInUseInstallsNothingUnderTheDownloadsName)
             },
             60000))
             << "the download did not carry on as launcher\n" << updatelog::Lines(updatelog::Texts());
-        const DWORD carriedOn = driver::ProcessOfWindow(login);
+        const DWORD carriedOn = testing_support::ProcessIdOf(login);
         const auto texts = updatelog::Texts();
         EXPECT_TRUE(std::any_of(texts.begin(), texts.end(),
                                 [](const std::wstring& t) { return t.rfind(L"Update failure.Error Code:", 0) == 0; }))
@@ -212,7 +212,7 @@ TEST(UpdateChain, SwapHeldOffByTheCopyInUseInstallsNothingUnderTheDownloadsName)
     const HWND restarted = WaitForProgramWindow(copy, 60000);
     ASSERT_NE(restarted, nullptr) << "the updated copy did not start";
     EXPECT_TRUE(ReadFileBytes(copy) == newBuild) << "the copy was not updated";
-    const DWORD updated = driver::ProcessOfWindow(restarted);
+    const DWORD updated = testing_support::ProcessIdOf(restarted);
     const HWND login = driver::WaitForLoginWindow(updated, 30000);
     ASSERT_NE(login, nullptr);
     EXPECT_EQ(ProgramFilesIn(data), std::vector<std::wstring>{L"OrvaliaLauncher.exe"});

@@ -426,7 +426,7 @@ TEST_F(Road, GameWhoseProcessEndsComesBackWithoutANewLogin) {
     const std::string gameTarget = driver::GameTarget("returner");
     size_t loads = 1;
     ASSERT_TRUE(PumpUntil([&] { return CountTargets(gameTarget) == loads; }, kLong)) << SimLog();
-    auto openGame = [](HWND window) { return driver::OpenToControl(driver::ProcessOfWindow(window)); };
+    auto openGame = [](HWND window) { return driver::OpenToControl(testing_support::ProcessIdOf(window)); };
     HWND game = played.game;
     fw::UniqueKernelHandle process = openGame(game);
     ASSERT_TRUE(process);

@@ -160,7 +160,7 @@ TEST_F(Killed, InTheFrameItsGameEndsWithinTwoSeconds) {
     ASSERT_EQ(road.failure, "");
     const HWND game = road.game;
     ASSERT_TRUE(PumpUntil([] { return driver::CountTargets(driver::GameTarget("killed")) == 1; }, kLong));
-    const DWORD gameId = driver::ProcessOfWindow(game);
+    const DWORD gameId = testing_support::ProcessIdOf(game);
     ASSERT_NE(gameId, launcher.Id());
     fw::UniqueKernelHandle gameProcess(::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, gameId));
     ASSERT_TRUE(gameProcess);

@@ -84,7 +84,7 @@ protected:
         ASSERT_EQ(road.failure, "");
         player.frame = road.frame;
         player.game = road.game;
-        player.gameId = driver::ProcessOfWindow(player.game);
+        player.gameId = testing_support::ProcessIdOf(player.game);
         ASSERT_TRUE(PumpUntil([&] { return player.GameLoads() == 1; }, kLong)) << "the game was not loaded once";
     }
 
