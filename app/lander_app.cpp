@@ -3,6 +3,7 @@
 #include "framework/text.h"
 #include "app/command_line.h"
 #include "app/settings.h"
+#include "app/startup_trace.h"
 #include "app/swap.h"
 #include "frame/lander_dlg.h"
 #include "framework/strings.h"
@@ -33,6 +34,7 @@ CLander_Q5App::CLander_Q5App() = default;
 CLander_Q5App::~CLander_Q5App() = default;
 
 BOOL CLander_Q5App::InitInstance() {
+    startup_trace::Mark(L"entry");
     const std::wstring commandLine = ::GetCommandLineW();
     m_appName = ProfileName();
     RoleChoice choice = SelectRole(commandLine);
@@ -70,14 +72,17 @@ void CLander_Q5App::RunCommonStartUp() {
     m_startedUp = true;
     INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_WIN95_CLASSES};
     ::InitCommonControlsEx(&controls);
+    startup_trace::Mark(L"common controls");
 
     fw::WinApp::InitInstance();
     // Hosting the WebBrowser control needs OLE on this thread.
     m_ole.emplace();
     SetRegistryKey(L"Orvalia");
+    startup_trace::Mark(L"ole");
 
     Gdiplus::GdiplusStartupInput gdiplusInput;
     Gdiplus::GdiplusStartup(&m_gdiplusToken, &gdiplusInput, nullptr);
+    startup_trace::Mark(L"gdiplus");
 }
 
 bool CLander_Q5App::RunGameProcess(long frameWnd, const std::wstring& gameUrl) {
@@ -100,6 +105,7 @@ void CLander_Q5App::RunLauncher() {
     // The page engine reads its mode when a browser is made: set it before
     // the login page's browser exists. The game process shares the name.
     WriteBrowserFeatures(fw::FileNameOf(fw::ModulePath()));
+    startup_trace::Mark(L"browser features");
     CLander_Q5Dlg frame;
     m_pMainWnd = &frame;
     frame.DoModal();

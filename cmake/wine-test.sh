@@ -15,8 +15,12 @@ set -u
 # ctest's discovery (--gtest_list_tests) only lists the tests: no desktop.
 listing=0
 for arg in "$@"; do [ "$arg" = --gtest_list_tests ] && listing=1; done
-if [ "$listing" = 1 ]; then unset ORV_WINDOW_MANAGER ORV_PANEL; fi
 here=$(cd "$(dirname "$0")" && pwd)
+# A loopback of its own too (unless a simulator's wrapper made one already):
+# a program that asks the address built into it reaches no other test's.
+if [ "$listing" = 0 ] && [ -z "${ORV_PRIVATE_LOOPBACK:-}" ]; then
+  exec "$here/private-loopback.sh" "$0" "$@"
+fi
 build=${ORV_BUILD_DIR:-$(pwd)}
 template=${ORV_WINE_TEMPLATE:-$here/../build/wine-template}
 scratch=${ORV_WINE_SCRATCH:-$here/../build/wine-scratch}
@@ -32,38 +36,77 @@ flock 9
 "$here/../tools/wine/make-template.sh" "$template" >&2 || exit 1
 flock -s 9
 
+# copy_template FOLDER: a prefix made from the template. The system folder is
+# large and never written by tests: hard links make the copy cheap;
+# everything else is a real copy.
+copy_template() {
+  local prefix=$1 entry name
+  for entry in "$template"/* "$template"/.[!.]*; do
+    [ -e "$entry" ] || continue
+    name=$(basename "$entry")
+    [ "$name" = drive_c ] && continue
+    cp -a "$entry" "$prefix/"
+  done
+  mkdir -p "$prefix/drive_c/windows"
+  for entry in "$template/drive_c"/*; do
+    name=$(basename "$entry")
+    [ "$name" = windows ] && continue
+    cp -a "$entry" "$prefix/drive_c/"
+  done
+  for entry in "$template/drive_c/windows"/*; do
+    name=$(basename "$entry")
+    if [ "$name" = system32 ]; then
+      cp -al "$entry" "$prefix/drive_c/windows/"
+    else
+      cp -a "$entry" "$prefix/drive_c/windows/"
+    fi
+  done
+}
+
+export WINEARCH=win32 WINEDEBUG=${WINEDEBUG:--all}
+export WINEDLLOVERRIDES=${ORV_WINEDLLOVERRIDES:-"mscoree=;mshtml=;winemenubuilder.exe=d"}
 mkdir -p "$scratch"
-prefix=$(mktemp -d "$scratch/prefix.XXXXXX")
-# The system folder is large and never written by tests: hard links make the
-# copy cheap; everything else is a real copy.
-for entry in "$template"/* "$template"/.[!.]*; do
-  [ -e "$entry" ] || continue
-  name=$(basename "$entry")
-  [ "$name" = drive_c ] && continue
-  cp -a "$entry" "$prefix/"
-done
-mkdir -p "$prefix/drive_c/windows"
-for entry in "$template/drive_c"/*; do
-  name=$(basename "$entry")
-  [ "$name" = windows ] && continue
-  cp -a "$entry" "$prefix/drive_c/"
-done
-for entry in "$template/drive_c/windows"/*; do
-  name=$(basename "$entry")
-  if [ "$name" = system32 ]; then
-    cp -al "$entry" "$prefix/drive_c/windows/"
-  else
-    cp -a "$entry" "$prefix/drive_c/windows/"
+
+# A listing (ctest's discovery, one program after another) only prints test
+# names: every listing shares one prefix, made once per template, and a
+# Wine server that outlives each listing by a few seconds, without a display,
+# so the next program lists at once instead of starting Wine anew. One that
+# hangs is stopped and tried once more, both within ctest's discovery limit
+# (120 s), since a discovery that fails stops the whole run.
+if [ "$listing" = 1 ]; then
+  export WINEPREFIX="$scratch/listing-prefix"
+  exec 7>"$scratch/listing.lock"
+  flock 7
+  if ! cmp -s "$WINEPREFIX/.orv-template" "$template/.orv-template"; then
+    wineserver -k >/dev/null 2>&1
+    rm -rf "$WINEPREFIX"
+    mkdir -p "$WINEPREFIX"
+    copy_template "$WINEPREFIX"
   fi
-done
+  exec 9>&-
+  unset DISPLAY
+  wineserver -p10 >/dev/null 2>&1 </dev/null 7>&-
+  for attempt in 1 2; do
+    timeout -k 5 45 wine "$@" >"$scratch/listing.out" </dev/null 7>&-
+    rc=$?
+    if [ "$rc" != 124 ] && [ "$rc" != 137 ]; then break; fi
+    echo "wine-test.sh: the listing did not end within 45 s (attempt $attempt)" >&2
+    wineserver -k >/dev/null 2>&1
+    wineserver -w >/dev/null 2>&1
+    wineserver -p10 >/dev/null 2>&1 </dev/null 7>&-
+  done
+  cat "$scratch/listing.out"
+  exit "$rc"
+fi
+
+prefix=$(mktemp -d "$scratch/prefix.XXXXXX")
+copy_template "$prefix"
 exec 9>&-
 
 # ORV_WINE_LANG runs the test in another locale (for example zh_CN.UTF-8 for
 # the Chinese ANSI code page); the template above keeps the caller's.
 if [ -n "${ORV_WINE_LANG:-}" ]; then export LANG="$ORV_WINE_LANG"; unset LC_ALL; fi
-export WINEPREFIX="$prefix" WINEARCH=win32 WINEDEBUG=${WINEDEBUG:--all}
-export WINEDLLOVERRIDES=${ORV_WINEDLLOVERRIDES:-"mscoree=;mshtml=;winemenubuilder.exe=d"}
-export ORV_WINEPREFIX="$prefix"
+export WINEPREFIX="$prefix" ORV_WINEPREFIX="$prefix"
 # Wine's recycle bin is the XDG trash: keep it in the throwaway prefix too.
 export XDG_DATA_HOME="$prefix/xdg-data"
 mkdir -p "$XDG_DATA_HOME"
@@ -135,22 +178,6 @@ trap 'exit 130' INT TERM
 # ctest waits for them: start them first, detached from our output.
 wineserver -p >/dev/null 2>&1 </dev/null
 wine rundll32.exe user32.dll,GetDesktopWindow >/dev/null 2>&1 </dev/null
-
-# A listing takes seconds. One whose Wine start hangs is stopped and tried
-# once more, both within ctest's discovery limit (120 s), since a discovery
-# that fails stops the whole run.
-if [ "$listing" = 1 ]; then
-  for attempt in 1 2; do
-    timeout -k 5 45 wine "$@" >"$prefix/listing" </dev/null
-    rc=$?
-    if [ "$rc" != 124 ] && [ "$rc" != 137 ]; then break; fi
-    echo "wine-test.sh: the listing did not end within 45 s (attempt $attempt)" >&2
-    wineserver -k >/dev/null 2>&1
-    wineserver -w >/dev/null 2>&1
-  done
-  cat "$prefix/listing"
-  exit "$rc"
-fi
 
 # Stop the test before ctest's own limit would kill this script, so the
 # cleanup above always runs and no Wine process or X server is left behind.

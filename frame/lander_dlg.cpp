@@ -3,6 +3,7 @@
 // the tray and prompts have their own files.
 #include "frame/lander_dlg.h"
 
+#include "app/startup_trace.h"
 #include "app/window_messages.h"
 #include "controls/mem_dc.h"
 #include "controls/skin_text.h"
@@ -59,6 +60,7 @@ void CLander_Q5Dlg::DoDataExchange() {
 
 BOOL CLander_Q5Dlg::OnInitDialog() {
     fw::Dialog::OnInitDialog();
+    startup_trace::Mark(L"frame window");
     const std::wstring title = fw::LoadResString(IDS_LAUNCHER_TITLE);
     ::SetWindowTextW(m_hWnd, title.c_str());
     // A borderless window of 1000 x 700 that still has a taskbar menu.

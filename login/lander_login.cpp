@@ -1,5 +1,6 @@
 #include "login/lander_login.h"
 
+#include "app/startup_trace.h"
 #include "app/update_log.h"
 #include "controls/custom_message_box.h"
 #include "controls/skin_text.h"
@@ -65,6 +66,7 @@ CLanderLogin::~CLanderLogin() {
 
 BOOL CLanderLogin::OnInitDialog() {
     fw::Dialog::OnInitDialog();
+    startup_trace::Mark(L"login window");
     ::SetWindowTextW(m_hWnd, fw::LoadResString(IDS_LAUNCHER_TITLE).c_str());
     m_image = controls::LoadPngImage(kPngLoginPicture);
     if (m_image) {
@@ -72,12 +74,15 @@ BOOL CLanderLogin::OnInitDialog() {
         m_imageHeight = m_image->Height();
     }
     RedrawLayered();
+    startup_trace::Mark(L"picture drawn");
     // The taskbar button can minimise the window.
     ::SetWindowLongPtrW(m_hWnd, GWL_STYLE, ::GetWindowLongPtrW(m_hWnd, GWL_STYLE) | WS_MINIMIZEBOX);
     fw::CenterWindow(m_hWnd);
     CreatePopup();
     m_popup->PlacePopup();
+    startup_trace::Mark(L"login page engine");
     FirstRunSetup();
+    startup_trace::Mark(L"first-run chores");
     return TRUE;
 }
 

@@ -12,6 +12,8 @@
 # emulator of the "Sim*" gtest suites (tests/win/with-sim.cmake).
 #
 # ORV_SIM_FIXED_PORT (optional) fixes the port; see below.
+# The simulator and COMMAND run in a network namespace of their own where one
+# can be made (cmake/private-loopback.sh), so nothing else reaches the port.
 # ORV_SIM_TIMEOUT (seconds, default 170) bounds COMMAND, so that the
 # simulator and Wine are shut down by their traps before ctest's own
 # time-out would kill the lot.
@@ -25,6 +27,9 @@ for arg in "$@"; do
   if [ "$arg" = --gtest_list_tests ]; then shift; exec "$@"; fi
 done
 here=$(cd "$(dirname "$0")" && pwd)
+if [ -z "${ORV_PRIVATE_LOOPBACK:-}" ]; then
+  exec "$here/../../cmake/private-loopback.sh" "$0" "$@"
+fi
 server=$here/../../tools/platform-sim/platform_sim.py
 config=$1
 shift
@@ -32,10 +37,11 @@ shift
 work=$(mktemp -d "${TMPDIR:-/tmp}/orv-sim.XXXXXX")
 # ORV_SIM_FIXED_PORT puts the simulator on that port instead of a free one:
 # the unchanged program reaches only the address built into it
-# (127.0.0.1:18080 in test builds). Tests that use it hold a ctest resource
-# lock, so only one of them runs at a time.
+# (127.0.0.1:18080 in test builds). On a loopback of its own the port is
+# ours; on the machine's, the tests that use it hold a ctest resource lock,
+# so only one of them runs at a time.
 args=(--port "${ORV_SIM_FIXED_PORT:-0}" --port-file "$work/port" --log "$work/requests.log")
-if [ -n "${ORV_SIM_FIXED_PORT:-}" ]; then
+if [ -n "${ORV_SIM_FIXED_PORT:-}" ] && [ "$ORV_PRIVATE_LOOPBACK" != 1 ]; then
   # Other test runs on this machine may want the same port: wait our turn.
   exec 8>"${TMPDIR:-/tmp}/orv-sim-port-$ORV_SIM_FIXED_PORT.lock"
   flock 8

@@ -13,6 +13,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -66,6 +69,51 @@ double TimeToPicture(const std::wstring& program, const picture_pixels::Picture&
     return shownAt < 0 ? -1 : shownAt - start;
 }
 
+// The launcher's own account of its start (ORV_STARTUP_TRACE): each step's
+// times over the runs, in the order the steps came.
+class StepTimes {
+public:
+    explicit StepTimes(std::wstring file) : m_file(std::move(file)) {}
+    const std::wstring& File() const { return m_file; }
+
+    // Takes the steps of the run that just ended and empties the file.
+    void TakeRun(double pictureOnScreenMs) {
+        std::ifstream in(std::string(m_file.begin(), m_file.end()));
+        std::string line;
+        while (std::getline(in, line)) {
+            std::istringstream fields(line);
+            double ms = 0;
+            std::string step;
+            if (fields >> ms && std::getline(fields >> std::ws, step))
+                Add(step, ms);
+        }
+        in.close();
+        ::DeleteFileW(m_file.c_str());
+        if (pictureOnScreenMs > 0)
+            Add("picture on screen (seen by this test)", pictureOnScreenMs);
+    }
+
+    void Print() const {
+        std::printf("start-up steps, milliseconds since the process was created, median of the runs:\n");
+        for (const std::string& step : m_order) {
+            std::vector<double> times = m_times.at(step);
+            std::sort(times.begin(), times.end());
+            std::printf("  %8.1f  %s\n", times[times.size() / 2], step.c_str());
+        }
+    }
+
+private:
+    void Add(const std::string& step, double ms) {
+        if (!m_times.count(step))
+            m_order.push_back(step);
+        m_times[step].push_back(ms);
+    }
+
+    std::wstring m_file;
+    std::vector<std::string> m_order;
+    std::map<std::string, std::vector<double>> m_times;
+};
+
 TEST(ShippedLoginBenchmark, PictureOnScreenAgainstAMinimalProgram) {
     ORV_REQUIRE_SIM();
     skin_support::GdiplusSession gdiplus;
@@ -76,14 +124,23 @@ TEST(ShippedLoginBenchmark, PictureOnScreenAgainstAMinimalProgram) {
     const std::wstring installed = GetDataFolder() + L"OrvaliaLauncher.exe";
     ASSERT_GT(TimeToPicture(ORV_LAUNCHER_EXE, picture, solid), 0.0);
     ASSERT_TRUE(PumpUntil([&] { return FileExists(installed); }, 10000));
+    StepTimes steps(MakeScratchFolder(L"trace") + L"\\startup-trace.txt");
     constexpr int kRuns = 15;
-    const MedianComparison m =
-        CompareMedians(kRuns, [&] { return TimeToPicture(installed, picture, solid); },
-                       [&] { return TimeToPicture(ORV_LOGIN_BASELINE_EXE, picture, solid); });
+    const MedianComparison m = CompareMedians(
+        kRuns,
+        [&] {
+            ::SetEnvironmentVariableW(L"ORV_STARTUP_TRACE", steps.File().c_str());
+            const double ms = TimeToPicture(installed, picture, solid);
+            ::SetEnvironmentVariableW(L"ORV_STARTUP_TRACE", nullptr);
+            steps.TakeRun(ms);
+            return ms;
+        },
+        [&] { return TimeToPicture(ORV_LOGIN_BASELINE_EXE, picture, solid); });
+    steps.Print();
     ASSERT_GT(m.fastestSubject, 0.0);
     ASSERT_GT(m.fastestBaseline, 0.0);
     std::printf("start to login picture on screen, median of %d: installed launcher %.1f ms, minimal program "
-                "%.1f ms, ratio %.2f (target <= 1.5); fastest runs %.1f ms and %.1f ms\n",
+                "%.1f ms, ratio %.2f (goal <= 1.3); fastest runs %.1f ms and %.1f ms\n",
                 kRuns, m.subject, m.baseline, m.ratio, m.fastestSubject, m.fastestBaseline);
 }
 
