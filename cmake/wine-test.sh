@@ -87,8 +87,10 @@ if [ "$listing" = 1 ]; then
   unset DISPLAY
   wineserver -p10 >/dev/null 2>&1 </dev/null 7>&-
   for attempt in 1 2; do
-    timeout -k 5 45 wine "$@" >"$scratch/listing.out" </dev/null 7>&-
+    # Wine's own processes stay with the server: none may hold ctest's pipes.
+    timeout -k 5 45 wine "$@" >"$scratch/listing.out" 2>"$scratch/listing.err" </dev/null 7>&-
     rc=$?
+    cat "$scratch/listing.err" >&2
     if [ "$rc" != 124 ] && [ "$rc" != 137 ]; then break; fi
     echo "wine-test.sh: the listing did not end within 45 s (attempt $attempt)" >&2
     wineserver -k >/dev/null 2>&1
