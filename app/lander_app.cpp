@@ -10,6 +10,7 @@
 #include "gamewnd/game_wnd_dlg.h"
 #include "install/browser_features.h"
 #include "install/uninstall.h"
+#include "login/login_picture.h"
 #include "res/resource.h"
 
 #include <windows.h>
@@ -39,12 +40,13 @@ BOOL CLander_Q5App::InitInstance() {
     m_appName = ProfileName();
     RoleChoice choice = SelectRole(commandLine);
     // The game process's frame waits for its window; the common start-up
-    // loads COM, GDI+ and the common controls, so it comes after the window
-    // has announced itself (the page view is made later, from the loop).
+    // loads OLE and GDI+, so it comes after the window has announced itself (the page view is made later, from the loop).
     if (choice.role == ProcessRole::GameProcess)
         return RunGameProcess(choice.game.frameWnd, choice.game.gameUrl) ? TRUE : FALSE;
 
-    RunCommonStartUp();
+    // The launcher's login picture needs no OLE: the login starts it once
+    // the picture is on screen, before its page's browser.
+    RunCommonStartUp(choice.role != ProcessRole::Launcher);
     switch (choice.role) {
     case ProcessRole::Swap:
         RunSwapRole(choice.argument);  // ends the process when the copy worked
@@ -66,19 +68,17 @@ BOOL CLander_Q5App::InitInstance() {
     return FALSE;
 }
 
-void CLander_Q5App::RunCommonStartUp() {
+void CLander_Q5App::RunCommonStartUp(bool withOle) {
     if (m_startedUp)
         return;
     m_startedUp = true;
-    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_WIN95_CLASSES};
-    ::InitCommonControlsEx(&controls);
-    startup_trace::Mark(L"common controls");
-
+    // No common controls here: the only one the program makes, the frame's
+    // tooltip, loads them itself, after the login picture is on screen.
     fw::WinApp::InitInstance();
     // Hosting the WebBrowser control needs OLE on this thread.
-    m_ole.emplace();
+    if (withOle)
+        StartOle();
     SetRegistryKey(L"Orvalia");
-    startup_trace::Mark(L"ole");
 
     Gdiplus::GdiplusStartupInput gdiplusInput;
     Gdiplus::GdiplusStartup(&m_gdiplusToken, &gdiplusInput, nullptr);
@@ -104,11 +104,14 @@ bool CLander_Q5App::RunGameProcess(long frameWnd, const std::wstring& gameUrl) {
 void CLander_Q5App::RunLauncher() {
     // The page engine reads its mode when a browser is made: set it before
     // the login page's browser exists. The game process shares the name.
+    // The login picture is composed meanwhile, on a thread of its own.
+    login_picture::StartComposing();
     WriteBrowserFeatures(fw::FileNameOf(fw::ModulePath()));
     startup_trace::Mark(L"browser features");
     CLander_Q5Dlg frame;
     m_pMainWnd = &frame;
     frame.DoModal();
+    login_picture::Abandon();
     frame.DestroyWindow();
     if (m_pMainWnd == &frame)
         m_pMainWnd = nullptr;
@@ -116,6 +119,6 @@ void CLander_Q5App::RunLauncher() {
 
 int CLander_Q5App::ExitInstance() {
     Gdiplus::GdiplusShutdown(m_gdiplusToken);
-    m_ole.reset();
+    EndOle();
     return fw::WinApp::ExitInstance();
 }

@@ -5,10 +5,8 @@
 #pragma once
 
 #include "framework/app.h"
-#include "framework/com_owners.h"
 
 #include <cstdint>
-#include <optional>
 
 class CLander_Q5App : public fw::WinApp {
 public:
@@ -19,13 +17,12 @@ public:
     int ExitInstance() override;
 
 private:
-    // What every role has before its own work: common controls, OLE, the
-    // registry key, GDI+. Runs once.
-    void RunCommonStartUp();
+    // What every role has before its own work: the registry key, GDI+ and,
+    // unless the role starts it later itself, OLE. Runs once.
+    void RunCommonStartUp(bool withOle = true);
     bool RunGameProcess(long frameWnd, const std::wstring& gameUrl);
     void RunLauncher();
 
-    std::optional<fw::OleScope> m_ole;
     ULONG_PTR m_gdiplusToken = 0;
     bool m_startedUp = false;
 };

@@ -37,8 +37,12 @@ if(ORV_WINDOWS_BUILDS)
   include(ExternalProject)
   foreach(arch i686 x86_64)
     set(_tests ${ORV_BUILD_TESTS})
+    set(_type ${CMAKE_BUILD_TYPE})
     if(arch STREQUAL "x86_64")
-      set(_tests OFF)   # built to keep the code 64-bit clean; the shipped build is tested
+      # Built to keep the code 64-bit clean (compiled, warned about, linked);
+      # the shipped build is the one tested, so no debug information here.
+      set(_tests OFF)
+      set(_type Release)
     endif()
     ExternalProject_Add(win-${arch}
       SOURCE_DIR ${CMAKE_SOURCE_DIR}
@@ -46,7 +50,7 @@ if(ORV_WINDOWS_BUILDS)
       CMAKE_GENERATOR ${CMAKE_GENERATOR}
       CMAKE_ARGS
         -DCMAKE_TOOLCHAIN_FILE=${CMAKE_SOURCE_DIR}/cmake/mingw-${arch}.cmake
-        -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
+        -DCMAKE_BUILD_TYPE=${_type}
         -DORV_BUILD_TESTS=${_tests}
         -DORV_LOGIN_HOST=${ORV_LOGIN_HOST}
         -DORV_UPDATE_HOST=${ORV_UPDATE_HOST}

@@ -22,6 +22,11 @@ WinApp::~WinApp() {
         g_app = nullptr;
 }
 
+void WinApp::StartOle() {
+    if (!m_ole)
+        m_ole.emplace();
+}
+
 WinApp* WinApp::Current() {
     return g_app;
 }

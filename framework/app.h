@@ -2,8 +2,11 @@
 // chain, shut-down, and the application's registry profile.
 #pragma once
 
+#include "framework/com_owners.h"
+
 #include <windows.h>
 
+#include <optional>
 #include <string>
 
 namespace fw {
@@ -37,6 +40,11 @@ public:
     bool WriteProfileInt(const std::wstring& section, const std::wstring& entry, int value) const;
     std::wstring ProfileKeyPath() const;
 
+    // OLE on the application's thread (what hosting a browser control
+    // needs): started by the first call, ended by EndOle.
+    void StartOle();
+    void EndOle() { m_ole.reset(); }
+
     // The loops of the application and of modal dialogs hand each message
     // here first; true when it was handled.
     static bool PumpPreTranslate(MSG* msg);
@@ -48,6 +56,9 @@ public:
 
 protected:
     int m_exitCode = 0;
+
+private:
+    std::optional<OleScope> m_ole;
 };
 
 // The module that holds the program's resources: the application's instance,

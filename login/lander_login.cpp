@@ -4,22 +4,22 @@
 #include "app/update_log.h"
 #include "controls/custom_message_box.h"
 #include "controls/skin_text.h"
+#include "framework/app.h"
 #include "framework/handles.h"
 #include "framework/placement.h"
 #include "framework/strings.h"
 #include "install/first_run.h"
+#include "login/login_picture.h"
 #include "login/login_popup_dlg.h"
 #include "res/resource.h"
 
 #include <windowsx.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <cwchar>
 
 namespace {
-
-constexpr UINT kPngLoginPicture = 319;
-constexpr Gdiplus::ARGB kVersionColor = 0xFFCBAE5B;
 
 // A 32-bit top-down DIB section: what UpdateLayeredWindow needs for per-pixel
 // alpha, whatever the screen's own format.
@@ -43,17 +43,6 @@ struct AlphaSurface {
     fw::SelectedObject selected;  // declared last: goes back first
 };
 
-// The program's own FileVersion at the bottom right of a surface of that size.
-void DrawVersionText(Gdiplus::Graphics& graphics, int width, int height) {
-    const auto font = controls::CreateSkinFont(L"arial", 10, Gdiplus::FontStyleRegular);
-    controls::TextStyle style;
-    style.alignment = Gdiplus::StringAlignmentNear;
-    style.trimming = Gdiplus::StringTrimmingEllipsisCharacter;
-    style.color = kVersionColor;
-    const Gdiplus::RectF box(static_cast<Gdiplus::REAL>(width - 60), static_cast<Gdiplus::REAL>(height - 33), 200, 31);
-    controls::DrawSkinText(graphics, GetFileVersionString(fw::ModulePath()), font.get(), box, style);
-}
-
 }  // namespace
 
 CLanderLogin::CLanderLogin() : fw::Dialog(IDD_LOGIN) {}
@@ -61,29 +50,43 @@ CLanderLogin::CLanderLogin() : fw::Dialog(IDD_LOGIN) {}
 // The popup goes first: its browser host lives in the popup's window.
 CLanderLogin::~CLanderLogin() {
     m_popup.reset();
-    m_image.reset();
 }
 
 BOOL CLanderLogin::OnInitDialog() {
     fw::Dialog::OnInitDialog();
     startup_trace::Mark(L"login window");
     ::SetWindowTextW(m_hWnd, fw::LoadResString(IDS_LAUNCHER_TITLE).c_str());
-    m_image = controls::LoadPngImage(kPngLoginPicture);
-    if (m_image) {
-        m_imageWidth = m_image->Width();
-        m_imageHeight = m_image->Height();
-    }
-    RedrawLayered();
-    startup_trace::Mark(L"picture drawn");
+    const login_picture::Composed picture = login_picture::TakeComposed();
+    startup_trace::Mark(L"picture composed");
+    m_imageWidth = static_cast<std::uint32_t>(picture.width);
+    m_imageHeight = static_cast<std::uint32_t>(picture.height);
+    RedrawLayered(picture);
     // The taskbar button can minimise the window.
     ::SetWindowLongPtrW(m_hWnd, GWL_STYLE, ::GetWindowLongPtrW(m_hWnd, GWL_STYLE) | WS_MINIMIZEBOX);
     fw::CenterWindow(m_hWnd);
+    // The picture goes on screen first; the page engine and the first-run
+    // chores follow a moment later, from the loop, which meanwhile lets the
+    // window system map the window and draw it (a posted message would come
+    // before that).
+    ::ShowWindow(m_hWnd, SW_SHOWNORMAL);
+    startup_trace::Mark(L"picture shown");
+    ::SetTimer(m_hWnd, kFinishStartTimer, kFinishStartDelayMs, nullptr);
+    return TRUE;
+}
+
+void CLanderLogin::OnFinishStart() {
+    ::KillTimer(m_hWnd, kFinishStartTimer);
+    if (m_popup)
+        return;
+    // The page's browser needs OLE, which the start left until now.
+    if (fw::WinApp* app = fw::WinApp::Current())
+        app->StartOle();
+    startup_trace::Mark(L"ole");
     CreatePopup();
     m_popup->PlacePopup();
     startup_trace::Mark(L"login page engine");
     FirstRunSetup();
     startup_trace::Mark(L"first-run chores");
-    return TRUE;
 }
 
 void CLanderLogin::CreatePopup() {
@@ -92,28 +95,18 @@ void CLanderLogin::CreatePopup() {
     m_popup->Create(IDD_LOGIN_POPUP, m_hWnd);
 }
 
-void CLanderLogin::RedrawLayered() {
+void CLanderLogin::RedrawLayered(const login_picture::Composed& picture) {
     // Without a picture the window keeps its template look: there is nothing
     // to make layered.
-    if (!m_image || m_imageWidth == 0 || m_imageHeight == 0)
+    if (picture.Empty())
         return;
-    const int width = static_cast<int>(m_imageWidth);
-    const int height = static_cast<int>(m_imageHeight);
+    const int width = picture.width;
+    const int height = picture.height;
     fw::WindowDc windowDc(m_hWnd);
     AlphaSurface surface(windowDc, width, height);
     if (!surface.ok())
         return;
-    {
-        // GDI+ writes premultiplied ARGB straight into the DIB's memory.
-        Gdiplus::Bitmap target(width, height, width * 4, PixelFormat32bppPARGB, static_cast<BYTE*>(surface.bits));
-        Gdiplus::Graphics graphics(&target);
-        graphics.Clear(Gdiplus::Color(0, 0, 0, 0));
-        const Gdiplus::Point corners[3] = {{0, 0}, {width, 0}, {0, height}};
-        graphics.DrawImage(m_image->get(), corners, 3);
-        // Painting a window shown this way never reaches the screen, so the
-        // version text goes into the picture itself.
-        DrawVersionText(graphics, width, height);
-    }
+    std::memcpy(surface.bits, picture.pixels.data(), picture.pixels.size() * sizeof(picture.pixels[0]));
     const LONG_PTR exStyle = ::GetWindowLongPtrW(m_hWnd, GWL_EXSTYLE);
     if (!(exStyle & WS_EX_LAYERED))
         ::SetWindowLongPtrW(m_hWnd, GWL_EXSTYLE, exStyle | WS_EX_LAYERED);
@@ -166,7 +159,7 @@ void CLanderLogin::OnPaint() {
     RECT client{};
     ::GetClientRect(m_hWnd, &client);
     Gdiplus::Graphics graphics(paint.get());
-    DrawVersionText(graphics, client.right, client.bottom);
+    login_picture::DrawVersionText(graphics, client.right, client.bottom);
 }
 
 void CLanderLogin::OnWindowPosChanged(const WINDOWPOS&) {
@@ -186,6 +179,11 @@ LRESULT CLanderLogin::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_WINDOWPOSCHANGED:
         OnWindowPosChanged(*reinterpret_cast<const WINDOWPOS*>(lParam));
+        return 0;
+    case WM_TIMER:
+        if (wParam != kFinishStartTimer)
+            return fw::Dialog::WindowProc(message, wParam, lParam);
+        OnFinishStart();
         return 0;
     default:
         return fw::Dialog::WindowProc(message, wParam, lParam);

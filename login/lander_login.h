@@ -2,8 +2,8 @@
 // with the game URL once the login page reports a successful login.
 #pragma once
 
-#include "controls/png_image.h"
 #include "framework/dialog.h"
+#include "login/login_picture.h"
 
 #include <cstdint>
 #include <memory>
@@ -39,8 +39,13 @@ protected:
 private:
     // Puts the picture on screen with its per-pixel transparency; the window
     // takes the picture's size.
-    void RedrawLayered();
+    void RedrawLayered(const login_picture::Composed& picture);
     void CreatePopup();
+    // What the start does after the picture is on screen: the popup with the
+    // login page, then the first-run chores.
+    void OnFinishStart();
+    static constexpr UINT_PTR kFinishStartTimer = 1;
+    static constexpr UINT kFinishStartDelayMs = 20;
 
     LRESULT OnSysCommand(UINT command);
     // The whole window drags like a caption.
@@ -48,7 +53,6 @@ private:
     void OnPaint();
     void OnWindowPosChanged(const WINDOWPOS& position);
 
-    controls::PngImagePtr m_image;
     std::uint32_t m_imageWidth = 0;
     std::uint32_t m_imageHeight = 0;
     std::unique_ptr<CLoginPopupDlg> m_popup;

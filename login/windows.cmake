@@ -1,5 +1,6 @@
 target_sources(orv_win PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/lander_login.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/login_picture.cpp
   ${CMAKE_CURRENT_LIST_DIR}/login_popup_dlg.cpp
   ${CMAKE_CURRENT_LIST_DIR}/login_servers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/navigate_url.cpp

@@ -6,17 +6,36 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# Each step's time, and the whole run's, printed at the end.
+started=$SECONDS
+step_started=$SECONDS
+times=()
+step_done() {
+  times+=("$(printf '%-34s %4d s' "$1" $((SECONDS - step_started)))")
+  step_started=$SECONDS
+}
+print_times() {
+  echo "==== time taken"
+  printf '  %s\n' "${times[@]}"
+  printf '  %-34s %4d s\n' "the whole test command" $((SECONDS - started))
+}
+
 bash tools/install-deps.sh
+step_done "dependency check"
 cmake --preset dev
 cmake --build --preset dev
+step_done "build"
 
 # Wine's prefix template is made once per build tree, before the tests start.
 tools/wine/make-template.sh build/dev/win-i686/wine-template
+step_done "Wine prefix template"
 
 # A failed run ends with each failure's own last lines, where a reader of
 # the log's tail finds them.
 status=0
 xvfb-run -a -s "-screen 0 1280x1024x24" ctest --preset dev "$@" || status=$?
+step_done "tests"
+print_times
 if [ "$status" -ne 0 ]; then
   echo "==== what the failed tests printed last"
   tools/failure-digest.sh build/dev/Testing/Temporary/LastTest.log

@@ -41,3 +41,14 @@ set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/login/shipped/login_base
 add_dependencies(orv_login_shipped_tests orv_login_baseline)
 target_compile_definitions(orv_login_shipped_tests PRIVATE
   ORV_LOGIN_BASELINE_EXE=L"Z:$<TARGET_FILE:orv_login_baseline>")
+
+# The page benchmarks' minimal program: the same engine, a page and a frame
+# with a second process's game page (tools/benchmarks.sh).
+add_executable(orv_page_baseline WIN32 ${CMAKE_CURRENT_SOURCE_DIR}/login/shipped/page_baseline.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/support/engine_host.cpp ${CMAKE_CURRENT_SOURCE_DIR}/support/test_support.cpp)
+target_include_directories(orv_page_baseline PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_SOURCE_DIR})
+target_link_libraries(orv_page_baseline PRIVATE orv_win)
+target_link_options(orv_page_baseline PRIVATE ${ORV_STATIC_LINK} -municode)
+add_dependencies(orv_login_shipped_tests orv_page_baseline)
+target_compile_definitions(orv_login_shipped_tests PRIVATE
+  ORV_PAGE_BASELINE_EXE=L"Z:$<TARGET_FILE:orv_page_baseline>")

@@ -24,7 +24,7 @@ std::wstring RefVariantText(const VARIANTARG& arg) {
     return v && v->vt == VT_BSTR ? BstrText(v->bstrVal) : std::wstring();
 }
 
-HWND CreateHostWindow(int width, int height) {
+HWND CreateHostWindow(int width, int height, const EngineHost::Placement& where) {
     static const wchar_t kClass[] = L"OrvEngineTestHost";
     WNDCLASSW wc{};
     wc.lpfnWndProc = ::DefWindowProcW;
@@ -32,8 +32,9 @@ HWND CreateHostWindow(int width, int height) {
     wc.hbrBackground = static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH));
     wc.lpszClassName = kClass;
     ::RegisterClassW(&wc);
-    HWND hwnd = ::CreateWindowExW(0, kClass, L"engine host", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, width,
-                                  height, nullptr, nullptr, wc.hInstance, nullptr);
+    const DWORD style = (where.parent ? WS_CHILD : WS_POPUP) | (where.visible ? WS_VISIBLE : 0) | WS_CLIPCHILDREN;
+    HWND hwnd = ::CreateWindowExW(0, kClass, L"engine host", style, where.x, where.y, width, height, where.parent,
+                                  nullptr, wc.hInstance, nullptr);
     return hwnd;
 }
 
@@ -69,9 +70,9 @@ private:
     ULONG m_refs = 1;
 };
 
-EngineHost::EngineHost(int width, int height) {
+EngineHost::EngineHost(int width, int height, const Placement& where) {
     ::OleInitialize(nullptr);
-    m_window = CreateHostWindow(width, height);
+    m_window = CreateHostWindow(width, height, where);
     if (FAILED(::StgCreateDocfile(nullptr, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_DELETEONRELEASE,
                                   0, &m_storage)))
         return;

@@ -29,8 +29,15 @@ struct DocumentClick {
 
 class EngineHost final : public IDispatch, public IOleClientSite, public IOleInPlaceSite, public IOleInPlaceFrame {
 public:
-    // Creates a visible top-level window of the size given and the browser in it.
-    EngineHost(int width, int height);
+    // Where the host's window goes: by default a visible top-level window.
+    struct Placement {
+        HWND parent = nullptr;  // a child window of this one (of any process)
+        int x = 0, y = 0;
+        bool visible = true;
+    };
+    // Creates the window of the size given and the browser in it.
+    EngineHost(int width, int height, const Placement& where);
+    EngineHost(int width, int height) : EngineHost(width, height, Placement{}) {}
     ~EngineHost();
     EngineHost(const EngineHost&) = delete;
     EngineHost& operator=(const EngineHost&) = delete;

@@ -95,6 +95,17 @@ std::string LoginPage(HWND popup) {
     return share > 0.5 ? std::string() : "the login page covers " + Percent(share) + " of the popup";
 }
 
+std::string Page(HWND page) {
+    if (!page || !::IsWindowVisible(page))
+        return "no page window shown";
+    RECT r{};
+    ::GetWindowRect(page, &r);
+    if (r.bottom - r.top <= 100)
+        return "the page window is " + std::to_string(r.bottom - r.top) + " pixels high";
+    const double share = LightShare(WindowOnScreen(page), 0);
+    return share > 0.5 ? std::string() : "the page shows light on " + Percent(share);
+}
+
 std::string PopupChrome(HWND popup) {
     if (!popup || !::IsWindowVisible(popup))
         return "no login popup";

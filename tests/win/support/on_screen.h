@@ -15,6 +15,9 @@ using Check = std::function<std::string()>;
 // The login page drawn inside the popup, below its title strip: a light
 // page, not the login picture's dark panel.
 std::string LoginPage(HWND popup);
+// A page window of the engine (of any program) grown to its size and drawn:
+// over half of it light page.
+std::string Page(HWND page);
 // The popup's title strip (bitmap 318 outside its key green) and the faces
 // of its minimise and close buttons.
 std::string PopupChrome(HWND popup);

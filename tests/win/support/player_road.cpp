@@ -49,6 +49,11 @@ HWND WaitForLoginPage(HWND login, DWORD milliseconds) {
 }
 
 void LogIn(HWND page, const std::wstring& account, bool nextServer) {
+    FillLogin(page, account, nextServer);
+    PressKey(VK_RETURN);
+}
+
+void FillLogin(HWND page, const std::wstring& account, bool nextServer) {
     PumpFor(500);  // the page drawn and ready for input, as a player waits to see it
     const RECT r = WindowRect(page);
     ClickAt(POINT{r.right - 30, r.bottom - 30});  // into the page, on no field
@@ -70,7 +75,6 @@ void LogIn(HWND page, const std::wstring& account, bool nextServer) {
         PressKey(VK_TAB, {VK_SHIFT});  // back to the password box, where Enter submits
         PumpFor(100);
     }
-    PressKey(VK_RETURN);
 }
 
 std::string GameTarget(const std::string& account, bool secondServer) {

@@ -19,6 +19,8 @@ HWND WaitForLoginPage(HWND login, DWORD milliseconds);
 // Account, Tab, password, Enter, typed into the page; the server list keeps
 // its first entry (S1区) unless `nextServer` picks the next one (S2区).
 void LogIn(HWND page, const std::wstring& account, bool nextServer = false);
+// The same up to the Enter that submits.
+void FillLogin(HWND page, const std::wstring& account, bool nextServer = false);
 
 // The game address the login page submits for the account on S1区 or S2区,
 // as the simulator logs it.

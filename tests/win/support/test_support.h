@@ -131,7 +131,7 @@ bool PumpUntil(Predicate done, DWORD milliseconds) {
             return true;
         if (::GetTickCount() - start > milliseconds)
             return false;
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 25, QS_ALLINPUT);
     }
 }
 

@@ -2,8 +2,13 @@
 // it): time from starting the installed program to its login picture on
 // screen, against a minimal program that only shows the same picture.
 #include "app/settings.h"
+#include "framework/strings.h"
+#include "framework/text.h"
+#include "res/resource.h"
 #include "support/launcher_driver.h"
+#include "support/on_screen.h"
 #include "support/picture_pixels.h"
+#include "support/player_road.h"
 #include "support/sim_client.h"
 #include "support/skin_support.h"
 #include "support/test_support.h"
@@ -69,6 +74,94 @@ double TimeToPicture(const std::wstring& program, const picture_pixels::Picture&
     return shownAt < 0 ? -1 : shownAt - start;
 }
 
+// The page window of the engine in a shown window of the process, once the
+// page is drawn on screen; null before.
+HWND ShownPage(DWORD processId) {
+    for (HWND window : driver::VisibleWindows(processId)) {
+        const HWND page = driver::FindDescendant(window, L"Internet Explorer_Server");
+        if (page && on_screen::Page(page).empty())
+            return page;
+    }
+    return nullptr;
+}
+
+// A shown window of the process with a shown child window of another
+// process inside: the frame with its game.
+bool FrameWithGameShown(DWORD processId) {
+    for (HWND window : driver::VisibleWindows(processId)) {
+        const HWND game = FindWindowWhere(
+            [&](HWND child) {
+                return ::GetParent(child) == window && ProcessIdOf(child) != processId && ::IsWindowVisible(child);
+            },
+            window);
+        if (game)
+            return true;
+    }
+    return false;
+}
+
+// Ends every process of the program (a launcher and its game process).
+void EndAllOf(const std::wstring& program) {
+    for (DWORD id : driver::ProcessesOf(fw::FileNameOf(program))) {
+        const fw::UniqueKernelHandle process = driver::OpenToControl(id);
+        if (process) {
+            ::TerminateProcess(process.get(), 1);
+            ::WaitForSingleObject(process.get(), 5000);
+        }
+    }
+    PumpFor(300);
+}
+
+std::wstring LoginUrl() {
+    return fw::LoadResString(IDS_LOGIN_URL);
+}
+
+// The command line of a run: the launcher takes none, the baseline the page.
+std::wstring CommandLineFor(const std::wstring& program) {
+    const std::wstring quoted = L"\"" + program + L"\"";
+    return program == ORV_PAGE_BASELINE_EXE ? quoted + L" \"" + LoginUrl() + L"\"" : quoted;
+}
+
+// Milliseconds from the start of the program to its login page drawn; -1
+// when it did not show.
+double TimeToPage(const std::wstring& program) {
+    const double start = NowMs();
+    Process process = Process::Start(program, CommandLineFor(program));
+    double shownAt = -1;
+    if (process.Started() && PumpUntil([&] { return ShownPage(process.Id()) != nullptr; }, 30000))
+        shownAt = NowMs();
+    EndAllOf(program);
+    return shownAt < 0 ? -1 : shownAt - start;
+}
+
+// Milliseconds from the Enter that submits the login page to the frame shown
+// with the game window inside; -1 when it did not come.
+double TimeFromSubmitToFrame(const std::wstring& program) {
+    Process process = Process::Start(program, CommandLineFor(program));
+    HWND page = nullptr;
+    double start = -1, framedAt = -1;
+    if (process.Started() && PumpUntil([&] { return (page = ShownPage(process.Id())) != nullptr; }, 30000)) {
+        driver::FillLogin(page, L"bench");
+        start = NowMs();
+        driver::PressKey(VK_RETURN);
+        if (PumpUntil([&] { return FrameWithGameShown(process.Id()); }, 30000))
+            framedAt = NowMs();
+    }
+    EndAllOf(program);
+    return framedAt < 0 ? -1 : framedAt - start;
+}
+
+// The first start installs the program copy; the runs then start that copy.
+std::wstring InstalledLauncher() {
+    const std::wstring installed = GetDataFolder() + L"OrvaliaLauncher.exe";
+    if (!FileExists(installed)) {
+        Process first = Process::Start(ORV_LAUNCHER_EXE, L"\"" ORV_LAUNCHER_EXE L"\"");
+        PumpUntil([&] { return FileExists(installed) && ShownPage(first.Id()) != nullptr; }, 30000);
+        EndAllOf(ORV_LAUNCHER_EXE);
+    }
+    return installed;
+}
+
 // The launcher's own account of its start (ORV_STARTUP_TRACE): each step's
 // times over the runs, in the order the steps came.
 class StepTimes {
@@ -120,10 +213,8 @@ TEST(ShippedLoginBenchmark, PictureOnScreenAgainstAMinimalProgram) {
     const auto picture = picture_pixels::LoadPng(319);
     const POINT solid = SolidPoint(picture);
     ASSERT_GE(solid.x, 0);
-    // A first start installs the program copy; the runs then start that copy.
-    const std::wstring installed = GetDataFolder() + L"OrvaliaLauncher.exe";
-    ASSERT_GT(TimeToPicture(ORV_LAUNCHER_EXE, picture, solid), 0.0);
-    ASSERT_TRUE(PumpUntil([&] { return FileExists(installed); }, 10000));
+    const std::wstring installed = InstalledLauncher();
+    ASSERT_TRUE(FileExists(installed));
     StepTimes steps(MakeScratchFolder(L"trace") + L"\\startup-trace.txt");
     constexpr int kRuns = 15;
     const MedianComparison m = CompareMedians(
@@ -142,6 +233,37 @@ TEST(ShippedLoginBenchmark, PictureOnScreenAgainstAMinimalProgram) {
     std::printf("start to login picture on screen, median of %d: installed launcher %.1f ms, minimal program "
                 "%.1f ms, ratio %.2f (goal <= 1.3); fastest runs %.1f ms and %.1f ms\n",
                 kRuns, m.subject, m.baseline, m.ratio, m.fastestSubject, m.fastestBaseline);
+}
+
+void PrintComparison(const char* what, int runs, const MedianComparison& m) {
+    std::printf("%s, median of %d: installed launcher %.1f ms, minimal program %.1f ms, ratio %.2f (goal <= 1.3); "
+                "fastest runs %.1f ms and %.1f ms\n",
+                what, runs, m.subject, m.baseline, m.ratio, m.fastestSubject, m.fastestBaseline);
+}
+
+TEST(ShippedLoginBenchmark, PageReadyAgainstAMinimalProgram) {
+    ORV_REQUIRE_SIM();
+    const std::wstring installed = InstalledLauncher();
+    ASSERT_TRUE(FileExists(installed));
+    constexpr int kRuns = 15;
+    const MedianComparison m = CompareMedians(
+        kRuns, [&] { return TimeToPage(installed); }, [&] { return TimeToPage(ORV_PAGE_BASELINE_EXE); });
+    ASSERT_GT(m.fastestSubject, 0.0);
+    ASSERT_GT(m.fastestBaseline, 0.0);
+    PrintComparison("start to login page ready for typing", kRuns, m);
+}
+
+TEST(ShippedLoginBenchmark, SubmitToFrameAgainstAMinimalProgram) {
+    ORV_REQUIRE_SIM();
+    const std::wstring installed = InstalledLauncher();
+    ASSERT_TRUE(FileExists(installed));
+    constexpr int kRuns = 15;
+    const MedianComparison m =
+        CompareMedians(kRuns, [&] { return TimeFromSubmitToFrame(installed); },
+                       [&] { return TimeFromSubmitToFrame(ORV_PAGE_BASELINE_EXE); });
+    ASSERT_GT(m.fastestSubject, 0.0);
+    ASSERT_GT(m.fastestBaseline, 0.0);
+    PrintComparison("login submit to the frame with its game", kRuns, m);
 }
 
 }  // namespace

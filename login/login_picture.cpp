@@ -1,0 +1,75 @@
+#include "login/login_picture.h"
+
+#include "app/update_log.h"
+#include "controls/png_image.h"
+#include "controls/skin_text.h"
+#include "framework/strings.h"
+
+#include <windows.h>
+#include <gdiplus.h>
+
+#include <future>
+
+namespace login_picture {
+
+namespace {
+
+constexpr UINT kPngLoginPicture = 319;
+constexpr Gdiplus::ARGB kVersionColor = 0xFFCBAE5B;
+
+}  // namespace
+
+void DrawVersionText(Gdiplus::Graphics& graphics, int width, int height) {
+    const auto font = controls::CreateSkinFont(L"arial", 10, Gdiplus::FontStyleRegular);
+    controls::TextStyle style;
+    style.alignment = Gdiplus::StringAlignmentNear;
+    style.trimming = Gdiplus::StringTrimmingEllipsisCharacter;
+    style.color = kVersionColor;
+    const Gdiplus::RectF box(static_cast<Gdiplus::REAL>(width - 60), static_cast<Gdiplus::REAL>(height - 33), 200, 31);
+    controls::DrawSkinText(graphics, GetFileVersionString(fw::ModulePath()), font.get(), box, style);
+}
+
+namespace {
+
+Composed Compose() {
+    Composed composed;
+    const controls::PngImagePtr image = controls::LoadPngImage(kPngLoginPicture);
+    if (!image || image->Width() == 0 || image->Height() == 0)
+        return composed;
+    composed.width = static_cast<int>(image->Width());
+    composed.height = static_cast<int>(image->Height());
+    composed.pixels.assign(static_cast<size_t>(composed.width) * composed.height, 0);
+    // GDI+ writes premultiplied ARGB straight into the rows.
+    Gdiplus::Bitmap target(composed.width, composed.height, composed.width * 4, PixelFormat32bppPARGB,
+                           reinterpret_cast<BYTE*>(composed.pixels.data()));
+    Gdiplus::Graphics graphics(&target);
+    const Gdiplus::Point corners[3] = {{0, 0}, {composed.width, 0}, {0, composed.height}};
+    graphics.DrawImage(image->get(), corners, 3);
+    // A layered window shown this way is never painted, so the version text
+    // goes into the picture itself.
+    DrawVersionText(graphics, composed.width, composed.height);
+    return composed;
+}
+
+std::future<Composed>& Pending() {
+    static std::future<Composed> pending;
+    return pending;
+}
+
+}  // namespace
+
+void StartComposing() {
+    if (!Pending().valid())
+        Pending() = std::async(std::launch::async, &Compose);
+}
+
+Composed TakeComposed() {
+    return Pending().valid() ? Pending().get() : Compose();
+}
+
+void Abandon() {
+    if (Pending().valid())
+        Pending().get();
+}
+
+}  // namespace login_picture
