@@ -34,11 +34,14 @@ bool WaitFor(Predicate done, DWORD milliseconds) {
 }
 
 // The popup: the login window's owned 690 x 513 window.
+// The popup once it is shown: the login window shows first, and the popup
+// follows in its place a moment later.
 HWND FindPopup(HWND login) {
     return testing_support::FindWindowWhere([&](HWND window) {
         RECT r{};
         ::GetWindowRect(window, &r);
-        return ::GetWindow(window, GW_OWNER) == login && r.right - r.left == 690 && r.bottom - r.top == 513;
+        return ::GetWindow(window, GW_OWNER) == login && ::IsWindowVisible(window) && r.right - r.left == 690 &&
+               r.bottom - r.top == 513;
     });
 }
 
