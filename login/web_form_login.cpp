@@ -1,5 +1,6 @@
 #include "login/web_form_login.h"
 
+#include "app/startup_trace.h"
 #include "app/window_messages.h"
 #include "login/login_servers.h"
 #include "login/navigate_url.h"
@@ -9,14 +10,16 @@ HWND WebFormLogin::GetHostWindow() {
 }
 
 void WebFormLogin::OnDocumentComplete(const std::wstring&) {
+    // Every completion, frames included; the same rectangle again is harmless.
+    // The page shows before the update check, which waits on the network.
+    SetBrowserRect(ContentRect());
     if (!m_updateChecked) {
         // Marked first: a second completion during the check must not start
         // another one.
         m_updateChecked = 1;
+        startup_trace::Mark(L"login page shown");
         login::RunLoginUpdateCheck(m_hwndOwner, ContentRect());
     }
-    // Every completion, frames included; the same rectangle again is harmless.
-    SetBrowserRect(ContentRect());
 }
 
 void WebFormLogin::OnBeforeNavigate(const std::wstring& url, VARIANT_BOOL* cancel) {

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# benchmarks.sh: builds what is needed and runs the five benchmarks, each
+# benchmarks.sh: builds what is needed and runs the seven benchmarks, each
 # printing its own figures and ratio. Benchmarks, not tests: the numbers depend
 # on the machine and on what else it is doing.
 #   ZIP extraction against a bare zlib inflate loop (native, no sanitizers)
@@ -25,13 +25,14 @@ echo "== game window start"
 cd build/win32
 ./wine-run tests/win/orv_win_tests.exe --gtest_filter='GameWindowBenchmark.*' | grep -E "ratio|OK|FAILED"
 
-echo "== login picture on screen"
+echo "== login picture, login page, submit to frame"
 cd "$root"
 cmake --build --preset win32 --target orv_login_shipped_tests
 cd build/win32
 # The unchanged program reaches the simulator only on its built-in port.
-ORV_SIM_FIXED_PORT=18080 "$root/tests/win/with-sim.sh" - ./wine-run tests/win/orv_login_shipped_tests.exe \
-  --gtest_filter='ShippedLoginBenchmark.*' | grep -E "ratio|OK|FAILED"
+ORV_SIM_FIXED_PORT=18080 ORV_TEST_TIME_LIMIT=600 ORV_SIM_TIMEOUT=610 "$root/tests/win/with-sim.sh" - \
+  ./wine-run tests/win/orv_login_shipped_tests.exe --gtest_filter='ShippedLoginBenchmark.*' |
+  grep -E "^ +[0-9.]+  |start-up steps|ratio|OK|FAILED"
 
 echo "== idle launcher"
 # Two measured minutes plus start-up: more than a test's default time limit.

@@ -307,7 +307,7 @@ TEST(GameWindowBenchmark, ReadyTimeAgainstAMinimalChildProgram) {
     ASSERT_GT(m.fastestSubject, 0.0);
     ASSERT_GT(m.fastestBaseline, 0.0);
     std::printf("start to WM_GAMEWND_READY, median of %d: game process %.1f ms, minimal child program %.1f ms, "
-                "ratio %.2f (target <= 1.5); fastest runs %.1f ms and %.1f ms\n",
+                "ratio %.2f (goal <= 1.5); fastest runs %.1f ms and %.1f ms\n",
                 kRuns, m.subject, m.baseline, m.ratio, m.fastestSubject, m.fastestBaseline);
 }
 

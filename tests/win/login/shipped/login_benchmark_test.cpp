@@ -170,7 +170,7 @@ public:
     const std::wstring& File() const { return m_file; }
 
     // Takes the steps of the run that just ended and empties the file.
-    void TakeRun(double pictureOnScreenMs) {
+    void TakeRun(double seenMs, const char* seen) {
         std::ifstream in(std::string(m_file.begin(), m_file.end()));
         std::string line;
         while (std::getline(in, line)) {
@@ -182,8 +182,8 @@ public:
         }
         in.close();
         ::DeleteFileW(m_file.c_str());
-        if (pictureOnScreenMs > 0)
-            Add("picture on screen (seen by this test)", pictureOnScreenMs);
+        if (seenMs > 0)
+            Add(seen, seenMs);
     }
 
     void Print() const {
@@ -223,7 +223,7 @@ TEST(ShippedLoginBenchmark, PictureOnScreenAgainstAMinimalProgram) {
             ::SetEnvironmentVariableW(L"ORV_STARTUP_TRACE", steps.File().c_str());
             const double ms = TimeToPicture(installed, picture, solid);
             ::SetEnvironmentVariableW(L"ORV_STARTUP_TRACE", nullptr);
-            steps.TakeRun(ms);
+            steps.TakeRun(ms, "picture on screen (seen by this test)");
             return ms;
         },
         [&] { return TimeToPicture(ORV_LOGIN_BASELINE_EXE, picture, solid); });
@@ -245,9 +245,19 @@ TEST(ShippedLoginBenchmark, PageReadyAgainstAMinimalProgram) {
     ORV_REQUIRE_SIM();
     const std::wstring installed = InstalledLauncher();
     ASSERT_TRUE(FileExists(installed));
+    StepTimes steps(MakeScratchFolder(L"trace") + L"\\startup-trace.txt");
     constexpr int kRuns = 15;
     const MedianComparison m = CompareMedians(
-        kRuns, [&] { return TimeToPage(installed); }, [&] { return TimeToPage(ORV_PAGE_BASELINE_EXE); });
+        kRuns,
+        [&] {
+            ::SetEnvironmentVariableW(L"ORV_STARTUP_TRACE", steps.File().c_str());
+            const double ms = TimeToPage(installed);
+            ::SetEnvironmentVariableW(L"ORV_STARTUP_TRACE", nullptr);
+            steps.TakeRun(ms, "login page on screen (seen by this test)");
+            return ms;
+        },
+        [&] { return TimeToPage(ORV_PAGE_BASELINE_EXE); });
+    steps.Print();
     ASSERT_GT(m.fastestSubject, 0.0);
     ASSERT_GT(m.fastestBaseline, 0.0);
     PrintComparison("start to login page ready for typing", kRuns, m);
