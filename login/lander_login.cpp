@@ -75,6 +75,10 @@ BOOL CLanderLogin::OnInitDialog() {
 }
 
 void CLanderLogin::OnFinishStart() {
+    // Not while the quit prompt asks (a close can come as soon as the picture
+    // shows): the popup would open over the box. The timer comes back.
+    if (m_quitPromptShown)
+        return;
     ::KillTimer(m_hWnd, kFinishStartTimer);
     if (m_popup)
         return;

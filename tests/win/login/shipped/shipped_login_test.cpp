@@ -424,6 +424,24 @@ TEST_F(ShippedLogin, EveryWayToCloseAsksAndOnlyOkEndsTheProgram) {
     EXPECT_EQ(0u, exitCode);
 }
 
+// The picture shows before the popup and its page: a close asked at once
+// brings the prompt in front, the popup waits behind it, and Cancel lets the
+// login carry on to its page.
+TEST_F(ShippedLogin, CloseAskedAsSoonAsThePictureShowsKeepsThePromptInFront) {
+    Process process = Process::Start(ORV_LAUNCHER_EXE, L"\"" ORV_LAUNCHER_EXE L"\"");
+    ASSERT_TRUE(process.Started());
+    const HWND login = driver::WaitForLoginWindow(process.Id(), 30000);
+    ASSERT_NE(login, nullptr);
+    ::PostMessageW(login, WM_SYSCOMMAND, SC_CLOSE, 0);
+    HWND box = driver::WaitForShownQuestion(process.Id(), L"关闭提示", 10000);
+    ASSERT_NE(box, nullptr) << "no quit prompt on screen";
+    PumpFor(500);  // longer than the start waits before it goes on
+    EXPECT_EQ(on_screen::Prompt(box), "") << "the prompt went behind another window";
+    driver::Answer(box, IDCANCEL);
+    EXPECT_NE(driver::WaitForLoginPage(login, 30000), nullptr) << "the login did not go on to its page";
+    EXPECT_TRUE(driver::QuitThroughShownPrompt(process.Id(), login));
+}
+
 TEST_F(ShippedLogin, DraggingMovesBothAndMinimisingHidesBoth) {
     ASSERT_TRUE(m_launcher.Start(ORV_LAUNCHER_EXE));
     ASSERT_TRUE(m_launcher.WaitForPage());

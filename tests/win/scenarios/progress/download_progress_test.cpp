@@ -135,8 +135,9 @@ protected:
 };
 
 TEST_F(DownloadProgressRoad, OverlayShowsRisingProgressAndQuittingMidwayKeepsTheProgramCopy) {
-    // Slow enough that the screenshots on the way miss no step of the text.
-    Announce(BodyAnswer(R"(, "rate": 131072)"));
+    // Slow enough that the screenshots on the way miss no step of the text,
+    // also on a machine busy with other tests (a percent every half second).
+    Announce(BodyAnswer(R"(, "rate": 65536)"));
     StartLauncher();
 
     HWND overlay = nullptr;
