@@ -74,9 +74,6 @@ BOOL CLander_Q5Dlg::OnInitDialog() {
     // successful login.
     m_gameUrl = RunLogin();
     m_serverName = ServerNameFromUrl(m_gameUrl);
-    // The game process starts first: it makes its window while the frame
-    // sets itself up, and takes the frame's place once it announces itself.
-    StartGameLaunch();
 
     m_trayIcon.reset(static_cast<HICON>(::LoadImageW(fw::ResourceModule(), MAKEINTRESOURCEW(IDI_APP),
                                                      IMAGE_ICON, ::GetSystemMetrics(SM_CXICON),
@@ -94,6 +91,7 @@ BOOL CLander_Q5Dlg::OnInitDialog() {
     CreateOverlay();
     m_accel = ::LoadAcceleratorsW(fw::ResourceModule(), MAKEINTRESOURCEW(IDR_ACCELERATOR));
     RegisterHotkeys();
+    StartGameLaunch();
     return TRUE;
 }
 

@@ -82,13 +82,26 @@ void CLanderLogin::OnFinishStart() {
     ::KillTimer(m_hWnd, kFinishStartTimer);
     if (m_popup)
         return;
-    // The page's browser needs OLE, which the start left until now.
-    if (fw::WinApp* app = fw::WinApp::Current())
-        app->StartOle();
-    startup_trace::Mark(L"ole");
+    StartOle();
     CreatePopup();
     m_popup->PlacePopup();
     startup_trace::Mark(L"login page engine");
+    RunFirstRunChores();
+}
+
+// The page's browser and the chores' shell links need OLE, which the start
+// left until the picture was up.
+void CLanderLogin::StartOle() {
+    if (fw::WinApp* app = fw::WinApp::Current())
+        app->StartOle();
+    startup_trace::Mark(L"ole");
+}
+
+void CLanderLogin::RunFirstRunChores() {
+    if (m_choresDone)
+        return;
+    m_choresDone = true;
+    StartOle();
     FirstRunSetup();
     startup_trace::Mark(L"first-run chores");
 }
@@ -139,8 +152,11 @@ void CLanderLogin::ConfirmQuit() {
     m_quitPromptShown = true;
     const INT_PTR answer = box.DoModal();
     m_quitPromptShown = false;
-    if (answer == IDOK)
+    if (answer == IDOK) {
+        // A player who quits at the picture still leaves an installed start.
+        RunFirstRunChores();
         std::exit(0);  // the whole process, at once: no window is closed first
+    }
 }
 
 LRESULT CLanderLogin::OnSysCommand(UINT command) {

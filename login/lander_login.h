@@ -44,6 +44,10 @@ private:
     // What the start does after the picture is on screen: the popup with the
     // login page, then the first-run chores.
     void OnFinishStart();
+    void StartOle();
+    // The program copy, links, entry and defaults; once, also when the player
+    // quits before the page.
+    void RunFirstRunChores();
     static constexpr UINT_PTR kFinishStartTimer = 1;
     static constexpr UINT kFinishStartDelayMs = 20;
 
@@ -57,4 +61,5 @@ private:
     std::uint32_t m_imageHeight = 0;
     std::unique_ptr<CLoginPopupDlg> m_popup;
     bool m_quitPromptShown = false;
+    bool m_choresDone = false;
 };
