@@ -29,8 +29,11 @@ echo "== login picture, login page, submit to frame"
 cd "$root"
 cmake --build --preset win32 --target orv_login_shipped_tests
 cd build/win32
-# The unchanged program reaches the simulator only on its built-in port.
-ORV_SIM_FIXED_PORT=18080 ORV_TEST_TIME_LIMIT=600 ORV_SIM_TIMEOUT=610 "$root/tests/win/with-sim.sh" - \
+# The unchanged program reaches the simulator only on its built-in port; a
+# window manager and a panel run as on a player's desktop (without one, Wine
+# holds a destroyed window for two seconds, which the submit would measure).
+ORV_SIM_FIXED_PORT=18080 ORV_TEST_TIME_LIMIT=600 ORV_SIM_TIMEOUT=610 ORV_WINDOW_MANAGER=openbox ORV_PANEL=bottom \
+  "$root/tests/win/with-sim.sh" - \
   ./wine-run tests/win/orv_login_shipped_tests.exe --gtest_filter='ShippedLoginBenchmark.*' |
   grep -E "^ +[0-9.]+  |start-up steps|ratio|OK|FAILED"
 
