@@ -153,12 +153,12 @@ void CLander_Q5Dlg::OnSize() {
 }
 
 void CLander_Q5Dlg::OnGameWndReady(HWND gameWnd) {
-    // The game window placed itself from the frame's size when it was made;
-    // the frame may have changed since (maximised while the game started, or
-    // in fullscreen when a game comes back): it takes the current place.
+    // The game window has already placed itself below the strip; a game
+    // that comes back in fullscreen takes the whole client area.
     m_gameWnd = gameWnd;
     m_gameAwaited = false;
-    ResizeGameWindow(m_fullScreen ? 1 : 0);
+    if (m_fullScreen)
+        ResizeGameWindow(1);
     if (m_gameRestartShown && m_overlay) {
         m_overlay->Hide();
         m_overlay->SetText(L"");

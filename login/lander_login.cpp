@@ -87,6 +87,10 @@ void CLanderLogin::OnFinishStart() {
     m_popup->PlacePopup();
     startup_trace::Mark(L"login page engine");
     RunFirstRunChores();
+    if (m_quitAskedEarly) {
+        m_quitAskedEarly = false;
+        ConfirmQuit();
+    }
 }
 
 // The page's browser and the chores' shell links need OLE, which the start
@@ -140,6 +144,13 @@ void CLanderLogin::RedrawLayered(const login_picture::Composed& picture) {
 void CLanderLogin::ConfirmQuit() {
     if (m_quitPromptShown)
         return;
+    // Asked while the start is still on its way (the picture only just
+    // shown): the question comes once the popup is there, over the whole
+    // login, and not before the window system has the picture in place.
+    if (!m_popup) {
+        m_quitAskedEarly = true;
+        return;
+    }
     // The box stands on the popup, over the page (on the login window while
     // the popup is hidden), and stays in front of both: the box's modal loop
     // takes the input of its owner, this takes the other's.

@@ -21,7 +21,8 @@ public:
 
     // The quit prompt of the login window and its popup, modal to both: OK
     // ends the process with code 0, any other answer changes nothing. A
-    // request while the prompt is up leaves that one prompt in front.
+    // request while the prompt is up leaves that one prompt in front; one
+    // before the popup exists is asked once it does.
     void ConfirmQuit();
 
     CLoginPopupDlg* Popup() const { return m_popup.get(); }
@@ -62,4 +63,5 @@ private:
     std::unique_ptr<CLoginPopupDlg> m_popup;
     bool m_quitPromptShown = false;
     bool m_choresDone = false;
+    bool m_quitAskedEarly = false;  // a close before the popup: asked after it
 };
