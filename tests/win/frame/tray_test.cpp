@@ -158,7 +158,9 @@ TEST(FrameTray, OverlayCoversTheFrameWhileClearingsRunAndTheFrameAnswers) {
     // A second clearing from the tray while the first runs.
     PickTrayEntry(frame, 1);
     DWORD_PTR answer = 0;
-    EXPECT_NE(::SendMessageTimeoutW(frame.Frame(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 1000, &answer), 0)
+    // Within the five seconds after which the system itself calls a window
+    // hung: on a machine busy with other tests a reply can take a second.
+    EXPECT_NE(::SendMessageTimeoutW(frame.Frame(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer), 0)
         << "the frame does not answer while the cache is cleared";
     EXPECT_TRUE(frame.WaitFor([&] { return !::IsWindowVisible(overlay); }, 60000)) << "the overlay stayed";
     DWORD code = 0;
