@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -167,8 +168,18 @@ std::wstring InstalledLauncher() {
 class StepTimes {
 public:
     explicit StepTimes(std::wstring file) : m_file(std::move(file)) {}
-    const std::wstring& File() const { return m_file; }
 
+    // One run of the launcher with its start traced into the file; the
+    // run's steps are taken, and `seen` is what the run measured.
+    double Traced(const std::function<double()>& run, const char* seen) {
+        ::SetEnvironmentVariableW(L"ORV_STARTUP_TRACE", m_file.c_str());
+        const double ms = run();
+        ::SetEnvironmentVariableW(L"ORV_STARTUP_TRACE", nullptr);
+        TakeRun(ms, seen);
+        return ms;
+    }
+
+private:
     // Takes the steps of the run that just ended and empties the file.
     void TakeRun(double seenMs, const char* seen) {
         std::ifstream in(std::string(m_file.begin(), m_file.end()));
@@ -186,6 +197,7 @@ public:
             Add(seen, seenMs);
     }
 
+public:
     void Print() const {
         std::printf("start-up steps, milliseconds since the process was created, median of the runs:\n");
         for (const std::string& step : m_order) {
@@ -207,6 +219,12 @@ private:
     std::map<std::string, std::vector<double>> m_times;
 };
 
+void PrintComparison(const char* what, int runs, const MedianComparison& m) {
+    std::printf("%s, median of %d: installed launcher %.1f ms, minimal program %.1f ms, ratio %.2f (goal <= 1.3); "
+                "fastest runs %.1f ms and %.1f ms\n",
+                what, runs, m.subject, m.baseline, m.ratio, m.fastestSubject, m.fastestBaseline);
+}
+
 TEST(ShippedLoginBenchmark, PictureOnScreenAgainstAMinimalProgram) {
     ORV_REQUIRE_SIM();
     skin_support::GdiplusSession gdiplus;
@@ -220,25 +238,14 @@ TEST(ShippedLoginBenchmark, PictureOnScreenAgainstAMinimalProgram) {
     const MedianComparison m = CompareMedians(
         kRuns,
         [&] {
-            ::SetEnvironmentVariableW(L"ORV_STARTUP_TRACE", steps.File().c_str());
-            const double ms = TimeToPicture(installed, picture, solid);
-            ::SetEnvironmentVariableW(L"ORV_STARTUP_TRACE", nullptr);
-            steps.TakeRun(ms, "picture on screen (seen by this test)");
-            return ms;
+            return steps.Traced([&] { return TimeToPicture(installed, picture, solid); },
+                                "picture on screen (seen by this test)");
         },
         [&] { return TimeToPicture(ORV_LOGIN_BASELINE_EXE, picture, solid); });
     steps.Print();
     ASSERT_GT(m.fastestSubject, 0.0);
     ASSERT_GT(m.fastestBaseline, 0.0);
-    std::printf("start to login picture on screen, median of %d: installed launcher %.1f ms, minimal program "
-                "%.1f ms, ratio %.2f (goal <= 1.3); fastest runs %.1f ms and %.1f ms\n",
-                kRuns, m.subject, m.baseline, m.ratio, m.fastestSubject, m.fastestBaseline);
-}
-
-void PrintComparison(const char* what, int runs, const MedianComparison& m) {
-    std::printf("%s, median of %d: installed launcher %.1f ms, minimal program %.1f ms, ratio %.2f (goal <= 1.3); "
-                "fastest runs %.1f ms and %.1f ms\n",
-                what, runs, m.subject, m.baseline, m.ratio, m.fastestSubject, m.fastestBaseline);
+    PrintComparison("start to login picture on screen", kRuns, m);
 }
 
 TEST(ShippedLoginBenchmark, PageReadyAgainstAMinimalProgram) {
@@ -249,13 +256,7 @@ TEST(ShippedLoginBenchmark, PageReadyAgainstAMinimalProgram) {
     constexpr int kRuns = 15;
     const MedianComparison m = CompareMedians(
         kRuns,
-        [&] {
-            ::SetEnvironmentVariableW(L"ORV_STARTUP_TRACE", steps.File().c_str());
-            const double ms = TimeToPage(installed);
-            ::SetEnvironmentVariableW(L"ORV_STARTUP_TRACE", nullptr);
-            steps.TakeRun(ms, "login page on screen (seen by this test)");
-            return ms;
-        },
+        [&] { return steps.Traced([&] { return TimeToPage(installed); }, "login page on screen (seen by this test)"); },
         [&] { return TimeToPage(ORV_PAGE_BASELINE_EXE); });
     steps.Print();
     ASSERT_GT(m.fastestSubject, 0.0);
