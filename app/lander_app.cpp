@@ -35,12 +35,15 @@ CLander_Q5App::CLander_Q5App() = default;
 CLander_Q5App::~CLander_Q5App() = default;
 
 BOOL CLander_Q5App::InitInstance() {
-    startup_trace::Mark(L"entry");
     const std::wstring commandLine = ::GetCommandLineW();
-    m_appName = ProfileName();
     RoleChoice choice = SelectRole(commandLine);
+    if (choice.role == ProcessRole::GameProcess)
+        startup_trace::SetProcessPrefix(L"game: ");
+    startup_trace::Mark(L"entry");
+    m_appName = ProfileName();
     // The game process's frame waits for its window; the common start-up
-    // loads OLE and GDI+, so it comes after the window has announced itself (the page view is made later, from the loop).
+    // loads OLE and GDI+, so it comes after the window has announced itself
+    // and shows (the page view is made later, from the loop).
     if (choice.role == ProcessRole::GameProcess)
         return RunGameProcess(choice.game.frameWnd, choice.game.gameUrl) ? TRUE : FALSE;
 
@@ -91,12 +94,17 @@ bool CLander_Q5App::RunGameProcess(long frameWnd, const std::wstring& gameUrl) {
     // Owned by itself from here: it deletes itself when its window is gone.
     auto* game = new CGameWndDlg(frame, gameUrl);
     const bool created = game->Create(IDD_GAMEWND, frame);
+    startup_trace::Mark(L"window made");
+    // Shown before OLE and GDI+ start: the page view that needs them is
+    // made later, from the loop.
+    if (created)
+        ::ShowWindow(game->GetSafeHwnd(), SW_SHOW);
+    startup_trace::Mark(L"window shown");
     RunCommonStartUp();
     if (!created) {
         delete game;
         return false;
     }
-    ::ShowWindow(game->GetSafeHwnd(), SW_SHOW);
     m_pMainWnd = game;
     return true;
 }

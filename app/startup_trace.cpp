@@ -52,15 +52,25 @@ const Trace& TheTrace() {
     return trace;
 }
 
+std::wstring& Prefix() {
+    static std::wstring prefix;
+    return prefix;
+}
+
 }  // namespace
+
+void SetProcessPrefix(const wchar_t* prefix) {
+    Prefix() = prefix;
+}
 
 void Mark(const wchar_t* step) {
     const Trace& trace = TheTrace();
     if (trace.file.empty())
         return;
-    wchar_t line[160];
-    const int length =
-        std::swprintf(line, 160, L"%.1f %ls\n", trace.createdToCounterMs + CounterMs(trace), step);
+    const double counterMs = CounterMs(trace);
+    wchar_t line[200];
+    const int length = std::swprintf(line, 200, L"%.1f %.1f %ls%ls\n", trace.createdToCounterMs + counterMs,
+                                     counterMs, Prefix().c_str(), step);
     if (length <= 0)
         return;
     const std::string bytes(line, line + length);  // the steps are ASCII

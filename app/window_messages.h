@@ -20,3 +20,5 @@ constexpr int kFrameTitleStripHeight = 30;
 constexpr UINT ID_LOGIN_NAVIGATED = 10001;
 // Cache-clearing worker -> frame: the clearing is over.
 constexpr UINT ID_CACHE_CLEARED = 10002;
+// Login browser host -> login popup: the first document is on screen.
+constexpr UINT ID_LOGIN_PAGE_SHOWN = 10003;

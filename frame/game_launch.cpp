@@ -3,6 +3,7 @@
 #include "frame/lander_dlg.h"
 
 #include "app/command_line.h"
+#include "app/startup_trace.h"
 #include "app/window_messages.h"
 #include "controls/custom_message_box.h"
 #include "frame/frame_layout.h"
@@ -38,6 +39,7 @@ void LaunchGameProcess(HWND frameWnd, const std::wstring& program, const std::ws
     start.inheritableHandles = false;
     start.showCommand = SW_SHOWNORMAL;
     fw::UniqueKernelHandle started = fw::StartProcess(start);
+    startup_trace::Mark(L"game process started");
     if (started && ::PostMessageW(frameWnd, WM_GAME_STARTED, 0, reinterpret_cast<LPARAM>(started.get())))
         started.release();
 }
@@ -153,12 +155,13 @@ void CLander_Q5Dlg::OnSize() {
 }
 
 void CLander_Q5Dlg::OnGameWndReady(HWND gameWnd) {
-    // The game window has already placed itself below the strip; a game
-    // that comes back in fullscreen takes the whole client area.
+    // The game window placed itself below the strip of the frame it saw; the
+    // frame may have changed since (maximised while the game started), and
+    // a game that comes back in fullscreen takes the whole client area.
+    startup_trace::Mark(L"game window announced");
     m_gameWnd = gameWnd;
     m_gameAwaited = false;
-    if (m_fullScreen)
-        ResizeGameWindow(1);
+    ResizeGameWindow(m_fullScreen ? 1 : 0);
     if (m_gameRestartShown && m_overlay) {
         m_overlay->Hide();
         m_overlay->SetText(L"");

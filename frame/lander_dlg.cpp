@@ -73,12 +73,13 @@ BOOL CLander_Q5Dlg::OnInitDialog() {
     // Quitting the login ends the process, so the frame only goes on after a
     // successful login.
     m_gameUrl = RunLogin();
+    startup_trace::Mark(L"login closed");
     m_serverName = ServerNameFromUrl(m_gameUrl);
+    // The game's process starts first: its start is the longest part of the
+    // way to the game, and the frame makes itself ready meanwhile. Its window
+    // is placed again once announced, whatever the frame did meanwhile.
+    StartGameLaunch();
 
-    m_trayIcon.reset(static_cast<HICON>(::LoadImageW(fw::ResourceModule(), MAKEINTRESOURCEW(IDI_APP),
-                                                     IMAGE_ICON, ::GetSystemMetrics(SM_CXICON),
-                                                     ::GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR)));
-    AddTrayIcon(title, m_hWnd, m_trayIcon.get());
     SetupButtons();
     m_titleLeft = controls::LoadPngImage(IDB_PNG_TITLE_LEFT);
     m_titleMiddle = controls::LoadPngImage(IDB_PNG_TITLE_MIDDLE);
@@ -87,12 +88,24 @@ BOOL CLander_Q5Dlg::OnInitDialog() {
     // The restored placement: 1000 x 700, centred.
     fw::CenterWindow(m_hWnd);
     MaximiseOntoWorkArea();
-
-    CreateOverlay();
+    startup_trace::Mark(L"frame maximised");
     m_accel = ::LoadAcceleratorsW(fw::ResourceModule(), MAKEINTRESOURCEW(IDR_ACCELERATOR));
     RegisterHotkeys();
-    StartGameLaunch();
+    // The tray icon and the overlay come from the loop: the game's
+    // announcement, sent while the frame makes itself ready, is answered
+    // first and the game shows sooner.
+    ::PostMessageW(m_hWnd, WM_FINISH_SETUP, 0, 0);
     return TRUE;
+}
+
+void CLander_Q5Dlg::OnFinishSetup() {
+    const std::wstring title = fw::LoadResString(IDS_LAUNCHER_TITLE);
+    m_trayIcon.reset(static_cast<HICON>(::LoadImageW(fw::ResourceModule(), MAKEINTRESOURCEW(IDI_APP),
+                                                     IMAGE_ICON, ::GetSystemMetrics(SM_CXICON),
+                                                     ::GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR)));
+    AddTrayIcon(title, m_hWnd, m_trayIcon.get());
+    CreateOverlay();
+    startup_trace::Mark(L"frame set up");
 }
 
 std::wstring CLander_Q5Dlg::RunLogin() {
@@ -114,14 +127,19 @@ void CLander_Q5Dlg::SetupButtons() {
     }
 }
 
+// Moved without drawing, then the strip and its buttons drawn once: each
+// drawn move had the frame erase and draw its whole strip again.
 void CLander_Q5Dlg::LayoutButtons() {
     RECT client{};
     ::GetClientRect(m_hWnd, &client);
     for (size_t i = 0; i < m_buttons.size(); ++i) {
         const frame_layout::ButtonSpec& spec = frame_layout::kButtons[i];
         ::SetWindowPos(m_buttons[i], nullptr, client.right - spec.fromRight, frame_layout::kButtonTop, spec.width,
-                       spec.height, SWP_NOZORDER);
+                       spec.height, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
     }
+    RECT strip = client;
+    strip.bottom = strip.top + kStripHeight;
+    ::RedrawWindow(m_hWnd, &strip, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 void CLander_Q5Dlg::InvalidateTitleStrip() {
@@ -287,6 +305,9 @@ LRESULT CLander_Q5Dlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_GAME_STARTED:
         OnGameStarted(reinterpret_cast<HANDLE>(lParam));
+        return 0;
+    case WM_FINISH_SETUP:
+        OnFinishSetup();
         return 0;
     default:
         return fw::Dialog::WindowProc(message, wParam, lParam);

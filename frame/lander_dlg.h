@@ -25,6 +25,8 @@ constexpr UINT_PTR IDT_REFIT = 102;
 constexpr UINT_PTR IDT_GAME_WATCH = 103;
 // The launch thread hands over the handle of the game process it started.
 constexpr UINT WM_GAME_STARTED = WM_APP + 1;
+// Posted to itself at the end of its initialisation: the rest of its set-up.
+constexpr UINT WM_FINISH_SETUP = WM_APP + 2;
 // Global hotkey ids registered for the frame.
 constexpr int HOTKEY_BOSS = 2;
 constexpr int HOTKEY_FULLSCREEN = 3;
@@ -89,6 +91,8 @@ private:
 
     // Game process and protocol (game_launch.cpp)
     void StartGameLaunch();
+    // The tray icon and the overlay, once the frame is shown.
+    void OnFinishSetup();
     void OnSize();
     void OnGameWndReady(HWND gameWnd);
     void OnGameStarted(HANDLE process);

@@ -2,10 +2,12 @@
 
 #include "framework/text.h"
 #include "app/command_line.h"
+#include "app/startup_trace.h"
 #include "app/settings.h"
 #include "install/profile_edit.h"
 #include "app/update_log.h"
 #include "framework/app.h"
+#include "framework/com_owners.h"
 #include "framework/handles.h"
 #include "framework/strings.h"
 #include "install/shell_folders.h"
@@ -21,6 +23,9 @@
 
 #include <cwchar>
 #include <cstdlib>
+#include <chrono>
+#include <future>
+#include <system_error>
 
 using Microsoft::WRL::ComPtr;
 
@@ -207,4 +212,44 @@ void FirstRunSetup() {
     RefreshProgramCopy(running, copy);
     // After the copy decision: the version and size the list shows are the copy's.
     entry.KeepCurrent({GetFileVersionString(copy), copy, data, InstalledSizeKb(copy, data + L"\\res")});
+}
+
+namespace {
+
+enum class ChoresState { NotStarted, Running, Done };
+ChoresState g_choresState = ChoresState::NotStarted;
+std::future<void> g_chores;
+
+void RunChoresWithOle() {
+    // The shell links are COM objects.
+    fw::OleScope ole;
+    FirstRunSetup();
+    startup_trace::Mark(L"first-run chores");
+}
+
+}  // namespace
+
+void StartFirstRunSetup() {
+    if (g_choresState != ChoresState::NotStarted)
+        return;
+    g_choresState = ChoresState::Running;
+    try {
+        g_chores = std::async(std::launch::async, RunChoresWithOle);
+    } catch (const std::system_error&) {
+        // No thread to be had: here, then.
+        g_choresState = ChoresState::Done;
+        RunChoresWithOle();
+    }
+}
+
+bool FirstRunSetupRunning() {
+    return g_choresState == ChoresState::Running &&
+           g_chores.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+}
+
+void FinishFirstRunSetup() {
+    if (g_choresState != ChoresState::Running)
+        return;
+    g_chores.get();
+    g_choresState = ChoresState::Done;
 }

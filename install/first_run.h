@@ -9,6 +9,15 @@
 
 void FirstRunSetup();
 
+// The same chores on a thread of their own, started once per process, so the
+// window that starts them stays responsive. FinishFirstRunSetup waits for a
+// started run (and does nothing when none started): call it before anything
+// that reads what they write, or replaces the copy, and before the process
+// ends.
+void StartFirstRunSetup();
+bool FirstRunSetupRunning();
+void FinishFirstRunSetup();
+
 // Unpacks the default files into dataFolder\res unless the settings say they
 // already were, then marks them unpacked.
 void ExtractDefaults(std::wstring dataFolder);

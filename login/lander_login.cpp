@@ -47,9 +47,12 @@ struct AlphaSurface {
 
 CLanderLogin::CLanderLogin() : fw::Dialog(IDD_LOGIN) {}
 
-// The popup goes first: its browser host lives in the popup's window.
+// The popup goes first: its browser host lives in the popup's window. The
+// frame that follows reads the settings the chores unpack.
 CLanderLogin::~CLanderLogin() {
     m_popup.reset();
+    StartFirstRunSetup();
+    FinishFirstRunSetup();
 }
 
 BOOL CLanderLogin::OnInitDialog() {
@@ -86,7 +89,9 @@ void CLanderLogin::OnFinishStart() {
     CreatePopup();
     m_popup->PlacePopup();
     startup_trace::Mark(L"login page engine");
-    RunFirstRunChores();
+    // The chores follow the page onto the screen (the popup starts them);
+    // a page that never comes does not hold them back for long.
+    ::SetTimer(m_hWnd, kChoresLatestTimer, kChoresLatestDelayMs, nullptr);
     if (m_quitAskedEarly) {
         m_quitAskedEarly = false;
         ConfirmQuit();
@@ -101,13 +106,9 @@ void CLanderLogin::StartOle() {
     startup_trace::Mark(L"ole");
 }
 
-void CLanderLogin::RunFirstRunChores() {
-    if (m_choresDone)
-        return;
-    m_choresDone = true;
-    StartOle();
-    FirstRunSetup();
-    startup_trace::Mark(L"first-run chores");
+void CLanderLogin::StartFirstRunChores() {
+    ::KillTimer(m_hWnd, kChoresLatestTimer);
+    StartFirstRunSetup();
 }
 
 void CLanderLogin::CreatePopup() {
@@ -165,7 +166,8 @@ void CLanderLogin::ConfirmQuit() {
     m_quitPromptShown = false;
     if (answer == IDOK) {
         // A player who quits at the picture still leaves an installed start.
-        RunFirstRunChores();
+        StartFirstRunSetup();
+        FinishFirstRunSetup();
         std::exit(0);  // the whole process, at once: no window is closed first
     }
 }
@@ -212,10 +214,15 @@ LRESULT CLanderLogin::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         OnWindowPosChanged(*reinterpret_cast<const WINDOWPOS*>(lParam));
         return 0;
     case WM_TIMER:
-        if (wParam != kFinishStartTimer)
-            return fw::Dialog::WindowProc(message, wParam, lParam);
-        OnFinishStart();
-        return 0;
+        if (wParam == kFinishStartTimer) {
+            OnFinishStart();
+            return 0;
+        }
+        if (wParam == kChoresLatestTimer) {
+            StartFirstRunChores();
+            return 0;
+        }
+        return fw::Dialog::WindowProc(message, wParam, lParam);
     default:
         return fw::Dialog::WindowProc(message, wParam, lParam);
     }

@@ -27,6 +27,11 @@ public:
 
     CLoginPopupDlg* Popup() const { return m_popup.get(); }
 
+    // The program copy, links, entry and defaults, on a thread of their own,
+    // once the login page is on screen (or a few seconds after the popup);
+    // waited for before the update check, the frame and a quit.
+    void StartFirstRunChores();
+
     // Written by the popup when the login succeeds.
     std::wstring m_gameUrl;
 
@@ -43,14 +48,13 @@ private:
     void RedrawLayered(const login_picture::Composed& picture);
     void CreatePopup();
     // What the start does after the picture is on screen: the popup with the
-    // login page, then the first-run chores.
+    // login page.
     void OnFinishStart();
     void StartOle();
-    // The program copy, links, entry and defaults; once, also when the player
-    // quits before the page.
-    void RunFirstRunChores();
     static constexpr UINT_PTR kFinishStartTimer = 1;
     static constexpr UINT kFinishStartDelayMs = 20;
+    static constexpr UINT_PTR kChoresLatestTimer = 2;
+    static constexpr UINT kChoresLatestDelayMs = 3000;
 
     LRESULT OnSysCommand(UINT command);
     // The whole window drags like a caption.
@@ -62,6 +66,5 @@ private:
     std::uint32_t m_imageHeight = 0;
     std::unique_ptr<CLoginPopupDlg> m_popup;
     bool m_quitPromptShown = false;
-    bool m_choresDone = false;
     bool m_quitAskedEarly = false;  // a close before the popup: asked after it
 };

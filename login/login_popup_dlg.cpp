@@ -1,5 +1,6 @@
 #include "login/login_popup_dlg.h"
 
+#include "app/startup_trace.h"
 #include "app/window_messages.h"
 #include "login/lander_login.h"
 #include "login/login_servers.h"
@@ -152,6 +153,7 @@ void CLoginPopupDlg::ConfirmQuit() {
 void CLoginPopupDlg::OnLoginNavigated() {
     if (!m_login || !IsGameAddress(g_navigateUrl))
         return;
+    startup_trace::Mark(L"login submitted");
     m_login->m_gameUrl = g_navigateUrl;
     m_login->EndDialog(0);
 }
@@ -179,6 +181,11 @@ LRESULT CLoginPopupDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
         if (lParam == 0 && LOWORD(wParam) == ID_LOGIN_NAVIGATED) {
             OnLoginNavigated();
+            return 0;
+        }
+        if (lParam == 0 && LOWORD(wParam) == ID_LOGIN_PAGE_SHOWN) {
+            if (m_login)
+                m_login->StartFirstRunChores();
             return 0;
         }
         if (HIWORD(wParam) == BN_CLICKED && LOWORD(wParam) == kIdMinimize) {

@@ -1,6 +1,7 @@
 #include "login/login_servers.h"
 
 #include "framework/strings.h"
+#include "install/first_run.h"
 #include "login/update_progress_overlay.h"
 #include "res/resource.h"
 #include "update/updater.h"
@@ -27,6 +28,8 @@ std::wstring LoginPageUrl() {
 }
 
 void RunLoginUpdateCheck(HWND popup, const RECT& area) {
+    // An update replaces the copy the chores may still be writing.
+    FinishFirstRunSetup();
     UpdateProgressOverlay overlay(popup, area);
     const std::wstring& base = Overrides().updateBase;
     if (base.empty())

@@ -2,6 +2,7 @@
 
 #include "app/startup_trace.h"
 #include "app/window_messages.h"
+#include "install/first_run.h"
 #include "login/login_servers.h"
 #include "login/navigate_url.h"
 
@@ -9,17 +10,52 @@ HWND WebFormLogin::GetHostWindow() {
     return m_hwndOwner;
 }
 
+WebFormLogin::~WebFormLogin() {
+    if (m_updateCheckDue)
+        ::KillTimer(m_hwndOwner, TimerId());
+}
+
 void WebFormLogin::OnDocumentComplete(const std::wstring&) {
     // Every completion, frames included; the same rectangle again is harmless.
-    // The page shows before the update check, which waits on the network.
     SetBrowserRect(ContentRect());
-    if (!m_updateChecked) {
-        // Marked first: a second completion during the check must not start
-        // another one.
-        m_updateChecked = 1;
+    if (!m_updateChecked && !m_updateCheckDue && m_hwndOwner) {
+        // The check holds the loop while it waits on the network: it comes
+        // once the loop has put the page on screen.
         startup_trace::Mark(L"login page shown");
-        login::RunLoginUpdateCheck(m_hwndOwner, ContentRect());
+        m_updateCheckDue = ::SetTimer(m_hwndOwner, TimerId(), kSettleMs, &OnUpdateCheckDue) != 0;
+        if (!m_updateCheckDue)
+            RunUpdateCheckOnce();
     }
+}
+
+void CALLBACK WebFormLogin::OnUpdateCheckDue(HWND, UINT, UINT_PTR id, DWORD) {
+    reinterpret_cast<WebFormLogin*>(id)->OnUpdateCheckTimer();
+}
+
+void WebFormLogin::OnUpdateCheckTimer() {
+    if (!m_pageShownReported) {
+        m_pageShownReported = true;
+        // The owner's work that waited for the page (the first-run chores).
+        ::SendMessageW(m_hwndOwner, WM_COMMAND, ID_LOGIN_PAGE_SHOWN, 0);
+    }
+    // The check comes after the chores, as it always has; the loop stays
+    // free while they run.
+    if (!FirstRunSetupRunning())
+        RunUpdateCheckOnce();
+}
+
+void WebFormLogin::RunUpdateCheckOnce() {
+    if (m_updateCheckDue) {
+        ::KillTimer(m_hwndOwner, TimerId());
+        m_updateCheckDue = false;
+    }
+    if (m_updateChecked)
+        return;
+    // Marked first: a second completion during the check must not start
+    // another one.
+    m_updateChecked = 1;
+    login::RunLoginUpdateCheck(m_hwndOwner, ContentRect());
+    startup_trace::Mark(L"update check");
 }
 
 void WebFormLogin::OnBeforeNavigate(const std::wstring& url, VARIANT_BOOL* cancel) {
@@ -27,6 +63,9 @@ void WebFormLogin::OnBeforeNavigate(const std::wstring& url, VARIANT_BOOL* cance
         *cancel = VARIANT_TRUE;
     if (!m_hwndOwner)
         return;
+    // A login submitted before the check came round: no game starts unchecked.
+    if (m_updateCheckDue && IsGameAddress(url))
+        RunUpdateCheckOnce();
     g_navigateUrl = url;
     // Last: the popup may end the login, and this host with it, while it
     // handles the report.

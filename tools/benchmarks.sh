@@ -35,7 +35,7 @@ cd build/win32
 ORV_SIM_FIXED_PORT=18080 ORV_TEST_TIME_LIMIT=600 ORV_SIM_TIMEOUT=610 ORV_WINDOW_MANAGER=openbox ORV_PANEL=bottom \
   "$root/tests/win/with-sim.sh" - \
   ./wine-run tests/win/orv_login_shipped_tests.exe --gtest_filter='ShippedLoginBenchmark.*' |
-  grep -E "^ +[0-9.]+  |start-up steps|ratio|OK|FAILED"
+  grep -E "^ +[0-9.]+  |^steps, |ratio|OK|FAILED"
 
 echo "== idle launcher"
 # Two measured minutes plus start-up: more than a test's default time limit.

@@ -137,13 +137,16 @@ double TimeToPage(const std::wstring& program) {
 
 // Milliseconds from the Enter that submits the login page to the frame shown
 // with the game window inside; -1 when it did not come.
-double TimeFromSubmitToFrame(const std::wstring& program) {
+// `start` receives the moment of the submit (NowMs).
+double TimeFromSubmitToFrame(const std::wstring& program, double* submittedAt = nullptr) {
     Process process = Process::Start(program, CommandLineFor(program));
     HWND page = nullptr;
     double start = -1, framedAt = -1;
     if (process.Started() && PumpUntil([&] { return (page = ShownPage(process.Id())) != nullptr; }, 30000)) {
         driver::FillLogin(page, L"bench");
         start = NowMs();
+        if (submittedAt)
+            *submittedAt = start;
         driver::PressKey(VK_RETURN);
         if (PumpUntil([&] { return FrameWithGameShown(process.Id()); }, 30000))
             framedAt = NowMs();
@@ -163,33 +166,40 @@ std::wstring InstalledLauncher() {
     return installed;
 }
 
-// The launcher's own account of its start (ORV_STARTUP_TRACE): each step's
-// times over the runs, in the order the steps came.
+// The launcher's own account of its steps (ORV_STARTUP_TRACE): each step's
+// times over the runs, in the order the steps came. Times count from the
+// launcher's creation or, for a run that names its origin (NowMs at the
+// submit), from that moment; steps before it are left out.
 class StepTimes {
 public:
-    explicit StepTimes(std::wstring file) : m_file(std::move(file)) {}
+    StepTimes(std::wstring file, std::string origin = "the process was created")
+        : m_file(std::move(file)), m_origin(std::move(origin)) {}
 
-    // One run of the launcher with its start traced into the file; the
+    // One run of the launcher with its steps traced into the file; the
     // run's steps are taken, and `seen` is what the run measured.
-    double Traced(const std::function<double()>& run, const char* seen) {
+    double Traced(const std::function<double()>& run, const char* seen, const double* originMs = nullptr) {
         ::SetEnvironmentVariableW(L"ORV_STARTUP_TRACE", m_file.c_str());
         const double ms = run();
         ::SetEnvironmentVariableW(L"ORV_STARTUP_TRACE", nullptr);
-        TakeRun(ms, seen);
+        TakeRun(ms, seen, originMs);
         return ms;
     }
 
 private:
     // Takes the steps of the run that just ended and empties the file.
-    void TakeRun(double seenMs, const char* seen) {
+    void TakeRun(double seenMs, const char* seen, const double* originMs) {
         std::ifstream in(std::string(m_file.begin(), m_file.end()));
         std::string line;
         while (std::getline(in, line)) {
             std::istringstream fields(line);
-            double ms = 0;
+            double sinceCreation = 0, counter = 0;
             std::string step;
-            if (fields >> ms && std::getline(fields >> std::ws, step))
-                Add(step, ms);
+            if (!(fields >> sinceCreation >> counter) || !std::getline(fields >> std::ws, step))
+                continue;
+            if (!originMs)
+                Add(step, sinceCreation);
+            else if (counter >= *originMs)
+                Add(step, counter - *originMs);
         }
         in.close();
         ::DeleteFileW(m_file.c_str());
@@ -199,7 +209,7 @@ private:
 
 public:
     void Print() const {
-        std::printf("start-up steps, milliseconds since the process was created, median of the runs:\n");
+        std::printf("steps, milliseconds since %s, median of the runs:\n", m_origin.c_str());
         for (const std::string& step : m_order) {
             std::vector<double> times = m_times.at(step);
             std::sort(times.begin(), times.end());
@@ -215,6 +225,7 @@ private:
     }
 
     std::wstring m_file;
+    std::string m_origin;
     std::vector<std::string> m_order;
     std::map<std::string, std::vector<double>> m_times;
 };
@@ -268,12 +279,19 @@ TEST(ShippedLoginBenchmark, SubmitToFrameAgainstAMinimalProgram) {
     ORV_REQUIRE_SIM();
     const std::wstring installed = InstalledLauncher();
     ASSERT_TRUE(FileExists(installed));
+    StepTimes steps(MakeScratchFolder(L"trace") + L"\\startup-trace.txt", "the submit");
     constexpr int kRuns = 15;
-    const MedianComparison m =
-        CompareMedians(kRuns, [&] { return TimeFromSubmitToFrame(installed); },
-                       [&] { return TimeFromSubmitToFrame(ORV_PAGE_BASELINE_EXE); });
+    double submittedAt = 0;
+    const MedianComparison m = CompareMedians(
+        kRuns,
+        [&] {
+            return steps.Traced([&] { return TimeFromSubmitToFrame(installed, &submittedAt); },
+                                "frame with its game on screen (seen by this test)", &submittedAt);
+        },
+        [&] { return TimeFromSubmitToFrame(ORV_PAGE_BASELINE_EXE); });
     ASSERT_GT(m.fastestSubject, 0.0);
     ASSERT_GT(m.fastestBaseline, 0.0);
+    steps.Print();
     PrintComparison("login submit to the frame with its game", kRuns, m);
 }
 
