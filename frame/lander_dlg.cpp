@@ -80,6 +80,12 @@ BOOL CLander_Q5Dlg::OnInitDialog() {
     // is placed again once announced, whatever the frame did meanwhile.
     StartGameLaunch();
 
+    // Before the frame shows: where the shell's tray is a window of its own
+    // (Wine without a tray in the panel), it then stays below the frame.
+    m_trayIcon.reset(static_cast<HICON>(::LoadImageW(fw::ResourceModule(), MAKEINTRESOURCEW(IDI_APP),
+                                                     IMAGE_ICON, ::GetSystemMetrics(SM_CXICON),
+                                                     ::GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR)));
+    AddTrayIcon(title, m_hWnd, m_trayIcon.get());
     SetupButtons();
     m_titleLeft = controls::LoadPngImage(IDB_PNG_TITLE_LEFT);
     m_titleMiddle = controls::LoadPngImage(IDB_PNG_TITLE_MIDDLE);
@@ -91,19 +97,14 @@ BOOL CLander_Q5Dlg::OnInitDialog() {
     startup_trace::Mark(L"frame maximised");
     m_accel = ::LoadAcceleratorsW(fw::ResourceModule(), MAKEINTRESOURCEW(IDR_ACCELERATOR));
     RegisterHotkeys();
-    // The tray icon and the overlay come from the loop: the game's
-    // announcement, sent while the frame makes itself ready, is answered
-    // first and the game shows sooner.
+    // The overlay comes from the loop: the game's announcement, sent while
+    // the frame makes itself ready, is answered first and the game shows
+    // sooner.
     ::PostMessageW(m_hWnd, WM_FINISH_SETUP, 0, 0);
     return TRUE;
 }
 
 void CLander_Q5Dlg::OnFinishSetup() {
-    const std::wstring title = fw::LoadResString(IDS_LAUNCHER_TITLE);
-    m_trayIcon.reset(static_cast<HICON>(::LoadImageW(fw::ResourceModule(), MAKEINTRESOURCEW(IDI_APP),
-                                                     IMAGE_ICON, ::GetSystemMetrics(SM_CXICON),
-                                                     ::GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR)));
-    AddTrayIcon(title, m_hWnd, m_trayIcon.get());
     CreateOverlay();
     startup_trace::Mark(L"frame set up");
 }

@@ -91,7 +91,7 @@ private:
 
     // Game process and protocol (game_launch.cpp)
     void StartGameLaunch();
-    // The tray icon and the overlay, once the frame is shown.
+    // The overlay, once the frame is shown.
     void OnFinishSetup();
     void OnSize();
     void OnGameWndReady(HWND gameWnd);

@@ -140,11 +140,12 @@ TEST_F(Road, FirstStartFromInstallationToClose) {
     ASSERT_NO_FATAL_FAILURE(StartAtTheLoginPage(launcher, login, page));
     Shot(road, L"1-login", LoginShown(login));
 
-    // The first start installed the program.
+    // The first start installed the program, then checked the version once,
+    // both right after the page showed, with no download.
     const std::wstring data = GetDataFolder();
+    EXPECT_TRUE(PumpUntil([] { return CountTargets("/getClientVersion.php") > 0; }, kLong)) << SimLog();
     EXPECT_TRUE(FileExists(data + FileNameOf(kProgram))) << "no program copy";
     EXPECT_TRUE(FileExists(data + L"res\\systemset.ini")) << "no default settings";
-    // One version check on the first completed page, no download.
     EXPECT_EQ(CountTargets("/getClientVersion.php"), 1u) << SimLog();
     EXPECT_EQ(CountTargets("/download/"), 0u);
 

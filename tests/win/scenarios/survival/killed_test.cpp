@@ -89,7 +89,8 @@ protected:
         const HWND login = driver::WaitForLoginWindow(next.Id(), kLong);
         ASSERT_NE(login, nullptr) << "the next start shows no login";
         EXPECT_NE(driver::WaitForLoginPage(login, kLong), nullptr) << "the next start shows no login page";
-        EXPECT_FALSE(FileExists(ReplacementTempPath(ProgramCopy())))
+        // The start's chores follow the page.
+        EXPECT_TRUE(PumpUntil([] { return !FileExists(ReplacementTempPath(ProgramCopy())); }, kLong))
             << "a half-written replacement stayed beside the program copy after the next start";
         EXPECT_TRUE(driver::QuitThroughShownPrompt(next.Id(), login))
             << "the next start did not quit through its prompt";
