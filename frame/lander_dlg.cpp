@@ -71,8 +71,11 @@ BOOL CLander_Q5Dlg::OnInitDialog() {
     ::SetWindowLongPtrW(m_hWnd, GWL_STYLE, ::GetWindowLongPtrW(m_hWnd, GWL_STYLE) | WS_SYSMENU | WS_MINIMIZEBOX);
 
     // Quitting the login ends the process, so the frame only goes on after a
-    // successful login.
+    // successful login. While the player types, the frame gets its pictures
+    // ready, so that the way from the submit to the game is shorter.
+    ::SetTimer(m_hWnd, IDT_PREPARE, kPrepareDelayMs, nullptr);
     m_gameUrl = RunLogin();
+    ::KillTimer(m_hWnd, IDT_PREPARE);
     startup_trace::Mark(L"login closed");
     m_serverName = ServerNameFromUrl(m_gameUrl);
     // The game's process starts first: its start is the longest part of the
@@ -86,10 +89,8 @@ BOOL CLander_Q5Dlg::OnInitDialog() {
                                                      IMAGE_ICON, ::GetSystemMetrics(SM_CXICON),
                                                      ::GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR)));
     AddTrayIcon(title, m_hWnd, m_trayIcon.get());
-    SetupButtons();
-    m_titleLeft = controls::LoadPngImage(IDB_PNG_TITLE_LEFT);
-    m_titleMiddle = controls::LoadPngImage(IDB_PNG_TITLE_MIDDLE);
-    m_titleRight = controls::LoadPngImage(IDB_PNG_TITLE_RIGHT);
+    PrepareChrome();
+    SetupToolTips();
 
     // The restored placement: 1000 x 700, centred.
     fw::CenterWindow(m_hWnd);
@@ -109,6 +110,21 @@ void CLander_Q5Dlg::OnFinishSetup() {
     startup_trace::Mark(L"frame set up");
 }
 
+// The strip's pictures, once, during the login or after it. No window is
+// made here: during the login one could take the focus from the page.
+void CLander_Q5Dlg::PrepareChrome() {
+    if (m_chromePrepared)
+        return;
+    m_chromePrepared = true;
+    for (size_t i = 0; i < m_buttons.size(); ++i) {
+        const frame_layout::ButtonSpec& spec = frame_layout::kButtons[i];
+        m_buttons[i].SetImages(spec.normal, spec.hover, spec.pressed);
+    }
+    m_titleLeft = controls::LoadPngImage(IDB_PNG_TITLE_LEFT);
+    m_titleMiddle = controls::LoadPngImage(IDB_PNG_TITLE_MIDDLE);
+    m_titleRight = controls::LoadPngImage(IDB_PNG_TITLE_RIGHT);
+}
+
 std::wstring CLander_Q5Dlg::RunLogin() {
     CLanderLogin login;
     login.DoModal();
@@ -119,10 +135,9 @@ std::wstring CLander_Q5Dlg::ProgramPath() const {
     return fw::ModulePath();
 }
 
-void CLander_Q5Dlg::SetupButtons() {
+void CLander_Q5Dlg::SetupToolTips() {
     for (size_t i = 0; i < m_buttons.size(); ++i) {
         const frame_layout::ButtonSpec& spec = frame_layout::kButtons[i];
-        m_buttons[i].SetImages(spec.normal, spec.hover, spec.pressed);
         if (spec.toolTip)
             m_buttons[i].SetToolTipText(spec.toolTip, true);
     }
@@ -229,6 +244,10 @@ void CLander_Q5Dlg::OnTimer(UINT_PTR id) {
         ::KillTimer(m_hWnd, IDT_REFIT);
     } else if (id == IDT_GAME_WATCH) {
         WatchGame();
+        return;
+    } else if (id == IDT_PREPARE) {
+        ::KillTimer(m_hWnd, IDT_PREPARE);
+        PrepareChrome();
         return;
     }
     Default();

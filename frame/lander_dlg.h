@@ -23,9 +23,12 @@
 constexpr UINT_PTR IDT_REFIT = 102;
 // Timer that checks whether the game window still lives.
 constexpr UINT_PTR IDT_GAME_WATCH = 103;
+// Timer that has the frame ready its pictures while the login waits.
+constexpr UINT_PTR IDT_PREPARE = 104;
+constexpr UINT kPrepareDelayMs = 1500;
 // The launch thread hands over the handle of the game process it started.
 constexpr UINT WM_GAME_STARTED = WM_APP + 1;
-// Posted to itself at the end of its initialisation: the rest of its set-up.
+// Posted to itself at the end of its initialisation: the overlay.
 constexpr UINT WM_FINISH_SETUP = WM_APP + 2;
 // Global hotkey ids registered for the frame.
 constexpr int HOTKEY_BOSS = 2;
@@ -63,7 +66,7 @@ private:
     // Strip, buttons, painting, dispatch (lander_dlg.cpp)
     // The strip button of this id (frame_layout::kButtons).
     controls::CTouchButton& Button(unsigned id);
-    void SetupButtons();
+    void SetupToolTips();
     void LayoutButtons();
     void InvalidateTitleStrip();
     void InvalidateRestoredStrip();
@@ -91,7 +94,7 @@ private:
 
     // Game process and protocol (game_launch.cpp)
     void StartGameLaunch();
-    // The overlay, once the frame is shown.
+    void PrepareChrome();
     void OnFinishSetup();
     void OnSize();
     void OnGameWndReady(HWND gameWnd);
@@ -135,6 +138,7 @@ private:
     NOTIFYICONDATAW m_trayData{};
     bool m_trayAdded = false;
     std::unique_ptr<controls::CMenbanDlg> m_overlay;
+    bool m_chromePrepared = false;
     HWND m_gameWnd = nullptr;  // a window of the game process, once announced
     bool m_gameAwaited = false;   // a game process started, its window not yet announced
     fw::UniqueKernelHandle m_gameProcess;  // watched for its end, never waited on
