@@ -137,7 +137,12 @@ wm_pid=
 if [ -n "${ORV_WINDOW_MANAGER:-}" ] && [ -n "$xvfb_pid" ] && command -v "$ORV_WINDOW_MANAGER" >/dev/null 2>&1; then
   "$ORV_WINDOW_MANAGER" >/dev/null 2>&1 </dev/null &
   wm_pid=$!
-  sleep 1
+  # Ready once it names itself on the root window (EWMH), usually well
+  # within a second; two at most.
+  for _ in $(seq 40); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+    sleep 0.05
+  done
 fi
 
 # ORV_PANEL=bottom|top|left maps a dock on that edge of the private display,

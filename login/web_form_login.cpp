@@ -35,8 +35,10 @@ void CALLBACK WebFormLogin::OnUpdateCheckDue(HWND, UINT, UINT_PTR id, DWORD) {
 void WebFormLogin::OnUpdateCheckTimer() {
     if (!m_pageShownReported) {
         m_pageShownReported = true;
-        // The owner's work that waited for the page (the first-run chores).
+        // The owner's work that waited for the page (the first-run chores);
+        // from now on the timer looks often whether it is over.
         ::SendMessageW(m_hwndOwner, WM_COMMAND, ID_LOGIN_PAGE_SHOWN, 0);
+        ::SetTimer(m_hwndOwner, TimerId(), USER_TIMER_MINIMUM, &OnUpdateCheckDue);
     }
     // The check comes after the chores, as it always has; the loop stays
     // free while they run.

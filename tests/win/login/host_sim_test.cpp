@@ -113,6 +113,24 @@ TEST_F(SimLoginHost, PageStaysHiddenUntilItsDocumentCompletesAndUpdatesAreChecke
     EXPECT_EQ(sim::Base() + L"/guest/c/?gid=hyorv", owner.reports.front());
 }
 
+// The check follows the page by a moment; a login submitted within it is
+// checked first, and only once.
+TEST_F(SimLoginHost, LoginSubmittedBeforeTheCheckIsCheckedFirstAndOnce) {
+    OwnerWindow owner;
+    auto host = StartHost(owner.get(), login::LoginPageUrl());
+    ASSERT_TRUE(PumpUntil([&] { return !::IsRectEmpty(&host->BrowserRect()); }, 20000));
+    ASSERT_EQ(0, host->m_updateChecked) << "the check did not wait for the page to be on screen";
+    std::vector<size_t> checksAtReport;
+    owner.onReport = [&] { checksAtReport.push_back(CountTargets("/getClientVersion.php")); };
+    const std::wstring game = sim::Base() + L"/play_gamecode/orv?gid=hyorv&account=guest&svname=S1%E5%8C%BA";
+    ASSERT_TRUE(host->NavigateTo(game));
+    ASSERT_EQ(1u, checksAtReport.size());
+    EXPECT_EQ(1u, checksAtReport.front()) << "the game address was reported before the update check";
+    EXPECT_NE(0, host->m_updateChecked);
+    testing_support::PumpFor(1000);
+    EXPECT_EQ(1u, CountTargets("/getClientVersion.php"));
+}
+
 TEST_F(SimLoginHost, GameAddressIsCancelledAndReportedAndNeverFetched) {
     OwnerWindow owner;
     auto host = StartHost(owner.get(), login::LoginPageUrl());
