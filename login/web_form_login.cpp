@@ -34,16 +34,22 @@ void CALLBACK WebFormLogin::OnUpdateCheckDue(HWND, UINT, UINT_PTR id, DWORD) {
 
 void WebFormLogin::OnUpdateCheckTimer() {
     if (!m_pageShownReported) {
-        m_pageShownReported = true;
-        // The owner's work that waited for the page (the first-run chores);
-        // from now on the timer looks often whether it is over.
-        ::SendMessageW(m_hwndOwner, WM_COMMAND, ID_LOGIN_PAGE_SHOWN, 0);
+        ReportPageShown();
+        // From now on the timer looks often whether the owner's work is over.
         ::SetTimer(m_hwndOwner, TimerId(), USER_TIMER_MINIMUM, &OnUpdateCheckDue);
     }
     // The check comes after the chores, as it always has; the loop stays
     // free while they run.
     if (!FirstRunSetupRunning())
         RunUpdateCheckOnce();
+}
+
+// The owner's work that waited for the page: the first-run chores.
+void WebFormLogin::ReportPageShown() {
+    if (m_pageShownReported)
+        return;
+    m_pageShownReported = true;
+    ::SendMessageW(m_hwndOwner, WM_COMMAND, ID_LOGIN_PAGE_SHOWN, 0);
 }
 
 void WebFormLogin::RunUpdateCheckOnce() {
@@ -56,6 +62,8 @@ void WebFormLogin::RunUpdateCheckOnce() {
     // Marked first: a second completion during the check must not start
     // another one.
     m_updateChecked = 1;
+    // Also when the check comes early (a submit): the chores still go first.
+    ReportPageShown();
     login::RunLoginUpdateCheck(m_hwndOwner, ContentRect());
     startup_trace::Mark(L"update check");
 }

@@ -26,6 +26,7 @@ private:
     // The check follows the first document from a timer of the owner's.
     static void CALLBACK OnUpdateCheckDue(HWND window, UINT message, UINT_PTR id, DWORD time);
     void OnUpdateCheckTimer();
+    void ReportPageShown();
     void RunUpdateCheckOnce();
     UINT_PTR TimerId() const { return reinterpret_cast<UINT_PTR>(this); }
     bool m_updateCheckDue = false;
