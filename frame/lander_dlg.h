@@ -66,6 +66,10 @@ private:
     // Strip, buttons, painting, dispatch (lander_dlg.cpp)
     // The strip button of this id (frame_layout::kButtons).
     controls::CTouchButton& Button(unsigned id);
+    // The strip's pictures, loaded during the login or right after it.
+    void PrepareChrome();
+    // The rest of the set-up, from the loop once the frame is shown.
+    void OnFinishSetup();
     void SetupToolTips();
     void LayoutButtons();
     void InvalidateTitleStrip();
@@ -94,8 +98,6 @@ private:
 
     // Game process and protocol (game_launch.cpp)
     void StartGameLaunch();
-    void PrepareChrome();
-    void OnFinishSetup();
     void OnSize();
     void OnGameWndReady(HWND gameWnd);
     void OnGameStarted(HANDLE process);

@@ -216,9 +216,9 @@ void FirstRunSetup() {
 
 namespace {
 
-enum class ChoresState { NotStarted, Running, Done };
-ChoresState g_choresState = ChoresState::NotStarted;
+// Valid from the start of a run on the worker until it has been waited for.
 std::future<void> g_chores;
+bool g_choresStarted = false;
 
 void RunChoresWithOle() {
     // The shell links are COM objects.
@@ -230,26 +230,22 @@ void RunChoresWithOle() {
 }  // namespace
 
 void StartFirstRunSetup() {
-    if (g_choresState != ChoresState::NotStarted)
+    if (g_choresStarted)
         return;
-    g_choresState = ChoresState::Running;
+    g_choresStarted = true;
     try {
         g_chores = std::async(std::launch::async, RunChoresWithOle);
     } catch (const std::system_error&) {
         // No thread to be had: here, then.
-        g_choresState = ChoresState::Done;
         RunChoresWithOle();
     }
 }
 
 bool FirstRunSetupRunning() {
-    return g_choresState == ChoresState::Running &&
-           g_chores.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+    return g_chores.valid() && g_chores.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
 }
 
 void FinishFirstRunSetup() {
-    if (g_choresState != ChoresState::Running)
-        return;
-    g_chores.get();
-    g_choresState = ChoresState::Done;
+    if (g_chores.valid())
+        g_chores.get();
 }

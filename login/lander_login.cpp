@@ -51,8 +51,7 @@ CLanderLogin::CLanderLogin() : fw::Dialog(IDD_LOGIN) {}
 // frame that follows reads the settings the chores unpack.
 CLanderLogin::~CLanderLogin() {
     m_popup.reset();
-    StartFirstRunSetup();
-    FinishFirstRunSetup();
+    CompleteFirstRunChores();
 }
 
 BOOL CLanderLogin::OnInitDialog() {
@@ -111,6 +110,12 @@ void CLanderLogin::StartFirstRunChores() {
     StartFirstRunSetup();
 }
 
+// Started here if nothing started them yet, and over when this returns.
+void CLanderLogin::CompleteFirstRunChores() {
+    StartFirstRunSetup();
+    FinishFirstRunSetup();
+}
+
 void CLanderLogin::CreatePopup() {
     m_popup = std::make_unique<CLoginPopupDlg>(this);
     // Its own initialisation creates the browser and starts the login page.
@@ -166,8 +171,7 @@ void CLanderLogin::ConfirmQuit() {
     m_quitPromptShown = false;
     if (answer == IDOK) {
         // A player who quits at the picture still leaves an installed start.
-        StartFirstRunSetup();
-        FinishFirstRunSetup();
+        CompleteFirstRunChores();
         std::exit(0);  // the whole process, at once: no window is closed first
     }
 }

@@ -51,6 +51,7 @@ private:
     // login page.
     void OnFinishStart();
     void StartOle();
+    void CompleteFirstRunChores();
     static constexpr UINT_PTR kFinishStartTimer = 1;
     static constexpr UINT kFinishStartDelayMs = 20;
     static constexpr UINT_PTR kChoresLatestTimer = 2;
