@@ -210,26 +210,43 @@ std::vector<DWORD> ProcessesOf(const std::wstring& exeFileName) {
     return found;
 }
 
-bool Xdo(const std::wstring& commands) {
-    // Wine starts Unix programs too, but does not wait for them: the script
-    // leaves a file when xdotool is done. xdotool's events come through the X
-    // server, so they land where the screen shows a window, as a player's do.
+namespace {
+
+// Runs a script of this folder with a file to leave when done as its first
+// argument, and returns what it left there; empty when it never finished.
+// Wine starts Unix programs too, but does not wait for them.
+std::string RunUnixScript(const std::wstring& script, const std::wstring& arguments) {
     static int calls = 0;
     const std::wstring done = L"/tmp/orv-xdo-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
                               std::to_wstring(++calls);
     const std::wstring doneSeen = L"Z:" + done;
+    const std::wstring xdo = ORV_XDO_SCRIPT;
+    const std::wstring path = xdo.substr(0, xdo.find_last_of(L'/') + 1) + script;
     wchar_t system[MAX_PATH] = {};
     ::GetSystemDirectoryW(system, MAX_PATH);
     const std::wstring start = std::wstring(system) + L"\\start.exe";
-    testing_support::Process tool = testing_support::Process::Start(
-        start, L"start.exe /unix " + std::wstring(ORV_XDO_SCRIPT) + L" " + done + L" " + commands);
+    testing_support::Process tool =
+        testing_support::Process::Start(start, L"start.exe /unix " + path + L" " + done + L" " + arguments);
     const bool ran = tool.Started() &&
                      testing_support::PumpUntil([&] { return testing_support::FileExists(doneSeen); }, 20000);
-    const bool succeeded = ran && testing_support::ReadFileBytes(doneSeen).compare(0, 1, "0") == 0;
+    std::string left = ran ? testing_support::ReadFileBytes(doneSeen) : std::string();
     ::DeleteFileW(doneSeen.c_str());
+    return left;
+}
+
+}  // namespace
+
+bool Xdo(const std::wstring& commands) {
+    // xdotool's events come through the X server, so they land where the
+    // screen shows a window, as a player's do. xdo.sh leaves xdotool's exit code.
+    const bool succeeded = RunUnixScript(L"xdo.sh", commands).compare(0, 1, "0") == 0;
     // The program under the pointer takes its events from the server.
     testing_support::PumpFor(50);
     return succeeded;
+}
+
+std::string XState() {
+    return RunUnixScript(L"x-state.sh", L"");
 }
 
 void MoveTo(POINT screen) {

@@ -70,6 +70,9 @@ bool CrashFromOutside(HANDLE process);
 // window with the keyboard focus.
 // xdotool with its commands ("key ctrl+a"); true when it ran to its end.
 bool Xdo(const std::wstring& commands);
+// What the X server shows (its viewable top-level windows front to back, the
+// active one, a screenshot's path), for a failure's report.
+std::string XState();
 void MoveTo(POINT screen);
 void ClickAt(POINT screen, bool right = false, bool twice = false);
 void Drag(POINT from, POINT to);

@@ -27,12 +27,30 @@ bool AnswerQuitPrompt(DWORD processId, HANDLE process, DWORD milliseconds) {
     return ended && ::GetExitCodeProcess(process, &exitCode) && exitCode == 0;
 }
 
+// What a failed wait saw: the reason and the windows on screen, front to back.
+void ReportScreen(const std::string& failure) {
+    std::fprintf(stderr, "%s; windows on screen, front to back:\n", failure.c_str());
+    for (HWND window : VisibleWindows(0)) {
+        wchar_t className[128] = L"", title[128] = L"";
+        ::GetClassNameW(window, className, 128);
+        ::GetWindowTextW(window, title, 128);
+        DWORD processId = 0;
+        ::GetWindowThreadProcessId(window, &processId);
+        const RECT r = WindowRect(window);
+        std::fprintf(stderr, "  pid %lu %ls \"%ls\" (%ld,%ld,%ld,%ld)\n", processId, className, title, r.left, r.top,
+                     r.right, r.bottom);
+    }
+    std::fprintf(stderr, "the X server's windows, front to back:\n%s", XState().c_str());
+}
+
 }  // namespace
 
 HWND WaitForLoginPage(HWND login, DWORD milliseconds) {
     const HWND popup = WaitForPopup(login, milliseconds);
-    if (!popup)
+    if (!popup) {
+        ReportScreen("no login popup");
         return nullptr;
+    }
     // The browser keeps zero size until its first document completes.
     HWND page = nullptr;
     const bool shown = PumpUntil(
@@ -43,9 +61,17 @@ HWND WaitForLoginPage(HWND login, DWORD milliseconds) {
             return browser && page && ::GetWindowRect(browser, &r) && r.bottom - r.top > 100;
         },
         milliseconds);
+    if (!shown) {
+        ReportScreen(page ? "the login page's browser was never sized" : "no login page window");
+        return nullptr;
+    }
     // And drawn where a player sees it, above the login picture.
-    return shown && on_screen::WaitShown([&] { return on_screen::LoginPage(popup); }, milliseconds).empty() ? page
-                                                                                                          : nullptr;
+    const std::string failure = on_screen::WaitShown([&] { return on_screen::LoginPage(popup); }, milliseconds);
+    if (!failure.empty()) {
+        ReportScreen(failure);
+        return nullptr;
+    }
+    return page;
 }
 
 void LogIn(HWND page, const std::wstring& account, bool nextServer) {
@@ -135,8 +161,7 @@ HWND WaitForShownQuestion(DWORD processId, const std::wstring& caption, DWORD mi
     }
     const std::string failure = on_screen::WaitShown([&] { return on_screen::Prompt(box); }, milliseconds);
     if (!failure.empty()) {
-        std::fprintf(stderr, "the question \"%s\" is not on screen: %s\n", testing_support::Narrow(caption).c_str(),
-                     failure.c_str());
+        ReportScreen("the question \"" + testing_support::Narrow(caption) + "\" is not on screen: " + failure);
         return nullptr;
     }
     return box;

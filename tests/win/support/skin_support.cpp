@@ -172,6 +172,29 @@ HostWindow::~HostWindow() {
         ::DestroyWindow(m_hWnd);
 }
 
+std::unique_ptr<HostWindow> ShowDesktop(COLORREF color, DWORD milliseconds) {
+    const RECT screen{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+    auto desktop = std::make_unique<HostWindow>(screen, color);
+    // Like a real desktop it never takes the focus: a focusable one gets it
+    // from the window manager whenever the program's windows pass it on
+    // (a window disabled under a prompt) and comes up over them.
+    ::EnableWindow(desktop->m_hWnd, FALSE);
+    const Rgb wanted{GetRValue(color), GetGValue(color), GetBValue(color)};
+    // The top corner and the middle: a panel may cover an edge.
+    const POINT probes[] = {{10, 10}, {screen.right / 2, screen.bottom / 2}};
+    const bool shown = PumpUntil(
+        [&] {
+            for (const POINT& probe : probes) {
+                const Capture pixel = CaptureScreen(RECT{probe.x, probe.y, probe.x + 1, probe.y + 1});
+                if (pixel.Empty() || !Near(pixel.At(0, 0), wanted, 2))
+                    return false;
+            }
+            return true;
+        },
+        milliseconds);
+    return shown ? std::move(desktop) : nullptr;
+}
+
 HWND HostWindow::AddButton(UINT id, int x, int y, int width, int height) {
     return ::CreateWindowExW(0, L"BUTTON", L"", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, x, y, width, height, m_hWnd,
                              reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), ::GetModuleHandleW(nullptr),

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -96,5 +97,12 @@ protected:
 private:
     COLORREF m_color;
 };
+
+// A desktop of one colour behind everything a test's program shows: a
+// full-screen host, returned once the screen shows it; null when it never
+// does. The window manager maps a window a while after Wine shows it and
+// puts the one it maps last on top, so a program started before then would
+// end up behind the desktop.
+std::unique_ptr<HostWindow> ShowDesktop(COLORREF color, DWORD milliseconds = 10000);
 
 }  // namespace skin_support

@@ -187,9 +187,8 @@ protected:
         if (sim::Port() != kBuiltInPort)
             GTEST_SKIP() << "needs the simulator on the built-in port: ORV_SIM_FIXED_PORT=18080";
         // A plain desktop of a known colour behind everything the program shows.
-        m_desktop = std::make_unique<skin_support::HostWindow>(
-            RECT{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)}, kDesktop);
-        PumpFor(200);
+        m_desktop = skin_support::ShowDesktop(kDesktop);
+        ASSERT_NE(m_desktop, nullptr) << "the desktop is not on screen";
         m_picture = picture_pixels::LoadPng(319);
         ASSERT_FALSE(m_picture.Empty());
     }

@@ -82,10 +82,8 @@ protected:
         ORV_REQUIRE_SIM();
         if (sim::Port() != kBuiltInPort)
             GTEST_SKIP() << "needs the simulator on the built-in port: ORV_SIM_FIXED_PORT=18080";
-        m_desktop = std::make_unique<skin_support::HostWindow>(
-            RECT{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)},
-            RGB(40, 90, 160));
-        PumpFor(200);
+        m_desktop = skin_support::ShowDesktop(RGB(40, 90, 160));
+        ASSERT_NE(m_desktop, nullptr) << "the desktop is not on screen";
     }
     void Announce(const std::string& answer) {
         ASSERT_TRUE(sim::MergeConfig(R"({"version": {"body": "{base}/download/q5orv.exe"},)"
