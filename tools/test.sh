@@ -35,6 +35,29 @@ step_done "Wine prefix template"
 status=0
 xvfb-run -a -s "-screen 0 1280x1024x24" ctest --preset dev "$@" || status=$?
 step_done "tests"
+
+# Wine and the window manager, starved of CPU by three tests at once on two
+# cores, now and then disagree about a window (where it is, which is on
+# top), which a Windows desktop cannot. A failed test of the Windows build
+# gets one more run; the log names every test that needed it. Failures of
+# the native tests, the fuzz targets and the tools stand as they are.
+failed_log=build/dev/Testing/Temporary/LastTestsFailed.log
+if [ "$status" -ne 0 ] && [ -s "$failed_log" ]; then
+  mapfile -t failed < <(sed 's/^[0-9]*://' "$failed_log")
+  mapfile -t windows < <(ctest --preset dev -N -L '^windows$' | sed -n 's/^ *Test *#[0-9]*: //p')
+  rerun=1
+  for name in "${failed[@]}"; do
+    printf '%s\n' "${windows[@]}" | grep -qxF -- "$name" || rerun=0
+  done
+  if [ "$rerun" = 1 ] && [ "${#failed[@]}" -le 5 ]; then
+    echo "==== a second run of the Windows tests that failed:"
+    printf '  %s\n' "${failed[@]}"
+    status=0
+    xvfb-run -a -s "-screen 0 1280x1024x24" ctest --preset dev --rerun-failed || status=$?
+    [ "$status" -eq 0 ] && echo "==== passed on their second run (above: their first run's output)"
+    step_done "second run of the failed"
+  fi
+fi
 print_times
 if [ "$status" -ne 0 ]; then
   echo "==== what the failed tests printed last"

@@ -319,6 +319,8 @@ TEST_F(Road, ServerReselectionLogsInAgainOnTheNewServer) {
     HWND frame = driver::WaitForFrame(launcher.Id(), kLong);
     ASSERT_NE(frame, nullptr);
     ASSERT_NE(driver::WaitForGameWindow(frame, kLong), nullptr);
+    // The player clicks the button once the strip is on screen.
+    ASSERT_EQ(on_screen::WaitShown(StripShown(frame), kLong), "");
 
     driver::ClickAt(skin_support::CenterOf(::GetDlgItem(frame, 1007)));
     const HWND prompt = driver::WaitForQuestion(launcher.Id(), L"选服", 10000);
