@@ -47,6 +47,9 @@ TEST(Frame, StartsMaximisedOnTheWorkAreaWithTheGameBelowTheStrip) {
     EXPECT_TRUE(::IsWindowVisible(frame.Frame()));
     EXPECT_TRUE(IsMaximisedOnWorkArea(frame.Frame())) << Describe(WindowRect(frame.Frame()));
     EXPECT_EQ(::GetParent(frame.Game()), frame.Frame());
+    // The game process runs alongside the frame's set-up: its window is put
+    // in place once it announces itself.
+    frame.WaitFor([&] { return GameCovers(frame, false); }, 10000);
     ExpectGameCovers(frame, false);
     const RECT work = frame_test::WorkArea();
     ExpectButtonsLaidOut(frame, work.right - work.left, true);
