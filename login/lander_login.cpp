@@ -62,10 +62,16 @@ BOOL CLanderLogin::OnInitDialog() {
     startup_trace::Mark(L"picture composed");
     m_imageWidth = static_cast<std::uint32_t>(picture.width);
     m_imageHeight = static_cast<std::uint32_t>(picture.height);
+    // At the picture's size and centred before the picture goes in: the
+    // picture is put at the window's place, and Wine may hand a layered
+    // window to the window manager as soon as it has one.
+    if (!picture.Empty())
+        ::SetWindowPos(m_hWnd, nullptr, 0, 0, picture.width, picture.height,
+                       SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+    fw::CenterWindow(m_hWnd);
     RedrawLayered(picture);
     // The taskbar button can minimise the window.
     ::SetWindowLongPtrW(m_hWnd, GWL_STYLE, ::GetWindowLongPtrW(m_hWnd, GWL_STYLE) | WS_MINIMIZEBOX);
-    fw::CenterWindow(m_hWnd);
     // The picture goes on screen first; the page engine and the first-run
     // chores follow a moment later, from the loop, which meanwhile lets the
     // window system map the window and draw it (a posted message would come
