@@ -245,6 +245,18 @@ bool Xdo(const std::wstring& commands) {
     return succeeded;
 }
 
+std::string DescribeVisibleWindows() {
+    std::string lines;
+    for (HWND window : VisibleWindows(0)) {
+        const RECT r = WindowRect(window);
+        lines += "  pid " + std::to_string(testing_support::ProcessIdOf(window)) + " " +
+                 testing_support::Narrow(ClassOf(window)) + " \"" + testing_support::Narrow(TitleOf(window)) + "\" (" +
+                 std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+                 std::to_string(r.bottom) + ")\n";
+    }
+    return lines;
+}
+
 std::string XState() {
     return RunUnixScript(L"x-state.sh", L"");
 }

@@ -70,6 +70,9 @@ bool CrashFromOutside(HANDLE process);
 // window with the keyboard focus.
 // xdotool with its commands ("key ctrl+a"); true when it ran to its end.
 bool Xdo(const std::wstring& commands);
+// The visible top-level windows as Wine orders them, front to back, a line
+// each (process, class, title, place), for a failure's report.
+std::string DescribeVisibleWindows();
 // What the X server shows (its viewable top-level windows front to back, the
 // active one, a screenshot's path), for a failure's report.
 std::string XState();

@@ -29,17 +29,7 @@ bool AnswerQuitPrompt(DWORD processId, HANDLE process, DWORD milliseconds) {
 
 // What a failed wait saw: the reason and the windows on screen, front to back.
 void ReportScreen(const std::string& failure) {
-    std::fprintf(stderr, "%s; windows on screen, front to back:\n", failure.c_str());
-    for (HWND window : VisibleWindows(0)) {
-        wchar_t className[128] = L"", title[128] = L"";
-        ::GetClassNameW(window, className, 128);
-        ::GetWindowTextW(window, title, 128);
-        DWORD processId = 0;
-        ::GetWindowThreadProcessId(window, &processId);
-        const RECT r = WindowRect(window);
-        std::fprintf(stderr, "  pid %lu %ls \"%ls\" (%ld,%ld,%ld,%ld)\n", processId, className, title, r.left, r.top,
-                     r.right, r.bottom);
-    }
+    std::fprintf(stderr, "%s; windows on screen, front to back:\n%s", failure.c_str(), DescribeVisibleWindows().c_str());
     std::fprintf(stderr, "the X server's windows, front to back:\n%s", XState().c_str());
 }
 
