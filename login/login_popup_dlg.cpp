@@ -176,6 +176,20 @@ LRESULT CLoginPopupDlg::OnCtlColor(UINT message, HDC dc, HWND window) {
     return result;
 }
 
+// The popup moves only with the picture. Moved on its own while shown (under
+// Wine a window manager's late answer can put it back at the corner where it
+// was made), it goes back to its place on the picture.
+void CLoginPopupDlg::OnWindowPosChanged(const WINDOWPOS& pos) {
+    Default();
+    if ((pos.flags & (SWP_NOMOVE | SWP_HIDEWINDOW)) || !m_login || !::IsWindowVisible(m_hWnd) ||
+        ::IsIconic(m_login->m_hWnd))
+        return;
+    RECT login{};
+    ::GetWindowRect(m_login->m_hWnd, &login);
+    if (pos.x != login.left + kOffsetX || pos.y != login.top + kOffsetY)
+        PlacePopup();
+}
+
 LRESULT CLoginPopupDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_COMMAND:
@@ -199,6 +213,9 @@ LRESULT CLoginPopupDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         break;
     case WM_SYSCOMMAND:
         return OnSysCommand(static_cast<UINT>(wParam));
+    case WM_WINDOWPOSCHANGED:
+        OnWindowPosChanged(*reinterpret_cast<const WINDOWPOS*>(lParam));
+        return 0;
     case WM_CTLCOLORDLG:
     case WM_CTLCOLORBTN:
     case WM_CTLCOLORSTATIC:

@@ -46,6 +46,7 @@ private:
     void ConfirmQuit();
     void OnLoginNavigated();
     LRESULT OnSysCommand(UINT command);
+    void OnWindowPosChanged(const WINDOWPOS& pos);
     LRESULT OnCtlColor(UINT message, HDC dc, HWND window);
 
     controls::CTouchButton m_btnMinimize;
