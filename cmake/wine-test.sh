@@ -186,6 +186,36 @@ trap 'exit 130' INT TERM
 wineserver -p >/dev/null 2>&1 </dev/null
 wine rundll32.exe user32.dll,GetDesktopWindow >/dev/null 2>&1 </dev/null
 
+# The Windows processes of this test's prefix, for a test that hangs.
+prefix_processes() {
+  local entry
+  for entry in /proc/[0-9]*; do
+    tr '\0' '\n' 2>/dev/null <"$entry/environ" | grep -qx "WINEPREFIX=$prefix" || continue
+    echo "  $(basename "$entry") $(tr '\0' ' ' 2>/dev/null <"$entry/cmdline" | cut -c1-160)"
+  done
+}
+
 # Stop the test before ctest's own limit would kill this script, so the
-# cleanup above always runs and no Wine process or X server is left behind.
-timeout -k 5 "${ORV_TEST_TIME_LIMIT:-160}" wine "$@"
+# cleanup above always runs and no Wine process or X server is left behind;
+# say first which of its processes were still there.
+limit=${ORV_TEST_TIME_LIMIT:-160}
+wine "$@" &
+test_pid=$!
+(
+  # No pipe of ctest's may outlive the test in a sleep: ctest would wait.
+  exec >/dev/null </dev/null
+  sleep "$limit" 2>/dev/null &
+  sleeper=$!
+  trap 'kill "$sleeper" 2>/dev/null; exit 0' TERM
+  wait "$sleeper"
+  { echo "wine-test.sh: the test did not end within $limit s; its prefix's processes:"; prefix_processes; } >&2
+  kill -TERM "$test_pid" 2>/dev/null
+  sleep 5 2>/dev/null
+  kill -KILL "$test_pid" 2>/dev/null
+) &
+watchdog_pid=$!
+wait "$test_pid"
+rc=$?
+kill "$watchdog_pid" 2>/dev/null
+wait "$watchdog_pid" 2>/dev/null
+exit "$rc"

@@ -137,10 +137,7 @@ TEST(FrameTray, ClearCacheCoversTheFrameUntilTheWorkerIsDone) {
 void FillCacheFolder(int files) {
     wchar_t cache[MAX_PATH] = {};
     ::SHGetFolderPathW(nullptr, CSIDL_INTERNET_CACHE, nullptr, SHGFP_TYPE_CURRENT, cache);
-    const std::wstring folder = std::wstring(cache) + L"\\busy";
-    testing_support::MakeFolders(folder);
-    for (int i = 0; i < files; ++i)
-        testing_support::WriteFileBytes(folder + L"\\f" + std::to_wstring(i) + L".htm", std::string(1024, 'x'));
+    ASSERT_TRUE(testing_support::FillFolder(std::wstring(cache) + L"\\busy", files, 1024));
 }
 
 // From the click to the worker's end the overlay lies exactly over the
@@ -149,7 +146,7 @@ void FillCacheFolder(int files) {
 TEST(FrameTray, OverlayCoversTheFrameWhileClearingsRunAndTheFrameAnswers) {
     FrameSession frame;
     START_FRAME(frame);
-    FillCacheFolder(3000);
+    ASSERT_NO_FATAL_FAILURE(FillCacheFolder(3000));
     frame.ClickButton(IDC_BTN_CLEARCACHE);
     HWND overlay = nullptr;
     ASSERT_TRUE(frame.WaitFor([&] { return (overlay = frame.WaitForPrompt(0)) != nullptr; }, 3000));

@@ -217,8 +217,13 @@ namespace {
 // Wine starts Unix programs too, but does not wait for them.
 std::string RunUnixScript(const std::wstring& script, const std::wstring& arguments) {
     static int calls = 0;
-    const std::wstring done = L"/tmp/orv-xdo-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
-                              std::to_wstring(++calls);
+    // In the test's own prefix when there is one: waiting for a file that is
+    // not there yet makes Wine read its whole folder, and /tmp can be large.
+    wchar_t prefix[MAX_PATH] = {};
+    const DWORD length = ::GetEnvironmentVariableW(L"ORV_WINEPREFIX", prefix, MAX_PATH);
+    const std::wstring folder = length > 0 && length < MAX_PATH ? std::wstring(prefix) : std::wstring(L"/tmp");
+    const std::wstring done =
+        folder + L"/orv-xdo-" + std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(++calls);
     const std::wstring doneSeen = L"Z:" + done;
     const std::wstring xdo = ORV_XDO_SCRIPT;
     const std::wstring path = xdo.substr(0, xdo.find_last_of(L'/') + 1) + script;

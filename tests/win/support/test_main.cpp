@@ -72,6 +72,8 @@ DWORD WINAPI RunTests(void* parameter) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Unbuffered: a test stopped at its time limit still shows how far it got.
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
     testing::InitGoogleTest(&argc, argv);
     TestRun run;
     fw::UniqueKernelHandle tests(run.done ? ::CreateThread(nullptr, 0, &RunTests, &run, 0, nullptr) : nullptr);

@@ -70,6 +70,35 @@ bool MakeFolders(const std::wstring& path) {
     return true;
 }
 
+bool FillFolder(const std::wstring& folder, int files, size_t bytes) {
+    constexpr int kPerFolder = 100;
+    const std::string content(bytes, 'x');
+    for (int i = 0; i < files; ++i) {
+        const std::wstring sub = folder + L"\\" + std::to_wstring(i / kPerFolder);
+        if (i % kPerFolder == 0 && !MakeFolders(sub))
+            return false;
+        if (!WriteFileBytes(sub + L"\\f" + std::to_wstring(i) + L".htm", content))
+            return false;
+    }
+    return true;
+}
+
+size_t CountFilesBelow(const std::wstring& folder) {
+    size_t count = 0;
+    WIN32_FIND_DATAW entry;
+    fw::UniqueFind search(::FindFirstFileW((folder + L"\\*").c_str(), &entry));
+    if (!search)
+        return 0;
+    do {
+        const std::wstring name = entry.cFileName;
+        if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            ++count;
+        else if (name != L"." && name != L"..")
+            count += CountFilesBelow(folder + L"\\" + name);
+    } while (::FindNextFileW(search.get(), &entry));
+    return count;
+}
+
 std::string Utf16Bytes(const std::wstring& text) {
     std::string bytes;
     for (wchar_t c : text) {

@@ -20,6 +20,12 @@ bool FileExists(const std::wstring& path);
 bool FolderExists(const std::wstring& path);
 // Creates every missing level of a folder path.
 bool MakeFolders(const std::wstring& path);
+// Fills a folder with that many files of that many bytes, a hundred to a
+// subfolder: Wine looks through the whole folder for each name it creates,
+// so thousands in one folder cost seconds of CPU.
+bool FillFolder(const std::wstring& folder, int files, size_t bytes);
+// Files anywhere below a folder; 0 when it is gone.
+size_t CountFilesBelow(const std::wstring& folder);
 
 // UTF-16LE bytes of a wide string, as files written by the program hold them.
 std::string Utf16Bytes(const std::wstring& text);

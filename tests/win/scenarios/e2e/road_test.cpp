@@ -55,24 +55,8 @@ std::wstring CacheFolder() {
     return path;
 }
 
-void FillCacheFolder(int files) {
-    const std::wstring folder = CacheFolder() + L"\\e2e";
-    MakeFolders(folder);
-    for (int i = 0; i < files; ++i)
-        WriteFileBytes(folder + L"\\page" + std::to_wstring(i) + L".htm", std::string(2048, 'x'));
-}
-
-size_t CacheFiles() {
-    size_t count = 0;
-    WIN32_FIND_DATAW entry;
-    fw::UniqueFind search(::FindFirstFileW((CacheFolder() + L"\\e2e\\*").c_str(), &entry));
-    if (!search)
-        return 0;
-    do {
-        if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-            ++count;
-    } while (::FindNextFileW(search.get(), &entry));
-    return count;
+std::wstring CacheFixture() {
+    return CacheFolder() + L"\\e2e";
 }
 
 std::string SimLog() {
@@ -191,7 +175,7 @@ TEST_F(Road, FirstStartFromInstallationToClose) {
 
     // Clearing the cache covers the frame with the overlay until it is done;
     // a cache with some files in it keeps the worker busy long enough to see.
-    FillCacheFolder(5000);
+    ASSERT_TRUE(testing_support::FillFolder(CacheFixture(), 5000, 2048));
     driver::ClickAt(skin_support::CenterOf(::GetDlgItem(frame, 1030)));
     HWND overlay = nullptr;
     EXPECT_TRUE(PumpUntil(
@@ -206,7 +190,7 @@ TEST_F(Road, FirstStartFromInstallationToClose) {
     Shot(road, L"4-overlay", [&] { return on_screen::Overlay(overlay, frame); });
     if (overlay)
         EXPECT_TRUE(PumpUntil([&] { return !::IsWindowVisible(overlay); }, kLong)) << "the overlay stayed";
-    EXPECT_EQ(CacheFiles(), 0u) << "the cache folder was not emptied";
+    EXPECT_EQ(testing_support::CountFilesBelow(CacheFixture()), 0u) << "the cache folder was not emptied";
     PumpFor(300);  // the overlay off the screen too, not only hidden
 
     // Close: the prompt, then OK ends both processes with exit code 0.
