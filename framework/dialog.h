@@ -38,12 +38,18 @@ private:
     static INT_PTR CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     BOOL HandleInitDialog(HWND hwnd);
     void RunModalLoop();
+    void OnWindowPosChanged(const WINDOWPOS& pos);
 
     UINT m_templateId;
     HWND m_parent;
     bool m_modal = false;
     bool m_continueModal = false;
     INT_PTR m_modalResult = -1;
+    // Where a dialog the framework centred was made, and where it is now.
+    bool m_centred = false;
+    bool m_inSizeMove = false;
+    POINT m_madeAt{};
+    POINT m_placedAt{};
 };
 
 }  // namespace fw

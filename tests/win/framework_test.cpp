@@ -170,6 +170,63 @@ TEST(ModalDialog, ShownAtIdleUnlessVisible) {
     EXPECT_TRUE(dialog.visibleAtEnd);
 }
 
+// A shown dialog the framework centred that lands back on its template's
+// corner or on the screen's origin by itself (a window manager's late
+// answer) goes back where it was; moved there inside a drag, it stays.
+TEST(ModalDialog, DroppedBackWhereItWasMadeReturnsUnlessDragged) {
+    TestDialog modeless;
+    ASSERT_TRUE(modeless.Create(IDD_TEST_DIALOG, nullptr));
+    RECT made{};
+    ::GetWindowRect(modeless.m_hWnd, &made);
+    modeless.DestroyWindow();
+
+    class Mover : public TestDialog {
+    public:
+        POINT target{};
+        bool drag = false;
+        POINT centred{}, after{};
+
+    protected:
+        LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+            if (message == WM_TIMER && wParam == 1) {
+                RECT r{};
+                ::GetWindowRect(m_hWnd, &r);
+                centred = POINT{r.left, r.top};
+                if (drag)
+                    ::SendMessageW(m_hWnd, WM_ENTERSIZEMOVE, 0, 0);
+                ::SetWindowPos(m_hWnd, nullptr, target.x, target.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+                if (drag)
+                    ::SendMessageW(m_hWnd, WM_EXITSIZEMOVE, 0, 0);
+                ::GetWindowRect(m_hWnd, &r);
+                after = POINT{r.left, r.top};
+            }
+            return TestDialog::WindowProc(message, wParam, lParam);
+        }
+    };
+    const struct {
+        const char* name;
+        POINT target;
+        bool drag;
+        bool returns;
+    } cases[] = {
+        {"the template's corner", {made.left, made.top}, false, true},
+        {"the origin", {0, 0}, false, true},
+        {"the template's corner, dragged", {made.left, made.top}, true, false},
+        {"elsewhere", {made.left + 7, made.top + 9}, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Mover dialog;
+        dialog.target = c.target;
+        dialog.drag = c.drag;
+        dialog.DoModal();
+        ASSERT_FALSE(dialog.centred.x == made.left && dialog.centred.y == made.top) << "not centred at first";
+        const POINT expected = c.returns ? dialog.centred : c.target;
+        EXPECT_EQ(dialog.after.x, expected.x);
+        EXPECT_EQ(dialog.after.y, expected.y);
+    }
+}
+
 TEST(ModelessDialog, ChainWalksParentsAndStopsAtTopLevel) {
     // A message that is no input, so no dialog manager takes it on the way.
     g_offers.clear();
