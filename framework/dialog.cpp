@@ -27,6 +27,7 @@ BOOL Dialog::HandleInitDialog(HWND hwnd) {
     DoDataExchange();
     RECT before{};
     ::GetWindowRect(hwnd, &before);
+    m_madeAt = POINT{before.left, before.top};
     const BOOL result = OnInitDialog();
     // A modal dialog that did not place itself is shown centred over its
     // owner (over the work area when it has none).
@@ -34,30 +35,9 @@ BOOL Dialog::HandleInitDialog(HWND hwnd) {
     if (m_modal && m_hWnd == hwnd && ::GetWindowRect(hwnd, &after) && after.left == before.left &&
         after.top == before.top && !(::GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_CHILD)) {
         CenterWindow(hwnd);
-        ::GetWindowRect(hwnd, &after);
-        m_centred = true;
-        m_madeAt = POINT{before.left, before.top};
-        m_placedAt = POINT{after.left, after.top};
+        KeepPlace();
     }
     return result;
-}
-
-void Dialog::OnWindowPosChanged(const WINDOWPOS& pos) {
-    if (!m_centred || (pos.flags & SWP_NOMOVE))
-        return;
-    // A window manager that answers late about the first, hidden place can
-    // drop a shown dialog back at its template's corner, or at the origin
-    // (its place in the manager's own frame), in the system's books while
-    // the screen still shows it where it was put (seen under Wine): put it
-    // back. A player's drag goes where it goes.
-    const bool madePlace = (pos.x == m_madeAt.x && pos.y == m_madeAt.y) || (pos.x == 0 && pos.y == 0);
-    const bool fromElsewhere = m_placedAt.x != pos.x || m_placedAt.y != pos.y;
-    if (madePlace && fromElsewhere && !m_inSizeMove && ::IsWindowVisible(m_hWnd)) {
-        ::SetWindowPos(m_hWnd, nullptr, m_placedAt.x, m_placedAt.y, 0, 0,
-                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        return;
-    }
-    m_placedAt = POINT{pos.x, pos.y};
 }
 
 bool Dialog::Create(UINT templateId, HWND parent) {
@@ -150,10 +130,10 @@ BOOL Dialog::PreTranslateMessage(MSG* msg) {
 
 LRESULT Dialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_ENTERSIZEMOVE || message == WM_EXITSIZEMOVE)
-        m_inSizeMove = message == WM_ENTERSIZEMOVE;
+        m_placeKeeper.OnSizeMove(message == WM_ENTERSIZEMOVE);
     if (message == WM_WINDOWPOSCHANGED) {
         const LRESULT result = Wnd::WindowProc(message, wParam, lParam);
-        OnWindowPosChanged(*reinterpret_cast<const WINDOWPOS*>(lParam));
+        m_placeKeeper.OnWindowPosChanged(*reinterpret_cast<const WINDOWPOS*>(lParam));
         return result;
     }
     if (message == WM_COMMAND) {

@@ -2,6 +2,7 @@
 // pre-translation chain also runs inside them) or modeless.
 #pragma once
 
+#include "framework/placement.h"
 #include "framework/wnd.h"
 
 namespace fw {
@@ -33,23 +34,23 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     bool IsModal() const { return m_modal; }
+    // From now on, a shown and restored dialog dropped back where it was made
+    // by the system alone goes back to its place (PlaceKeeper). Modal dialogs
+    // the framework centres keep theirs anyway.
+    void KeepPlace() { m_placeKeeper.Keep(m_hWnd, m_madeAt); }
 
 private:
     static INT_PTR CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     BOOL HandleInitDialog(HWND hwnd);
     void RunModalLoop();
-    void OnWindowPosChanged(const WINDOWPOS& pos);
 
     UINT m_templateId;
     HWND m_parent;
     bool m_modal = false;
     bool m_continueModal = false;
     INT_PTR m_modalResult = -1;
-    // Where a dialog the framework centred was made, and where it is now.
-    bool m_centred = false;
-    bool m_inSizeMove = false;
     POINT m_madeAt{};
-    POINT m_placedAt{};
+    PlaceKeeper m_placeKeeper;
 };
 
 }  // namespace fw

@@ -33,4 +33,28 @@ void CenterWindow(HWND hwnd, HWND reference) {
     ::SetWindowPos(hwnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+void PlaceKeeper::Keep(HWND hwnd, POINT madeAt) {
+    m_hwnd = hwnd;
+    m_madeAt = madeAt;
+    ::GetWindowRect(hwnd, &m_placed);
+}
+
+bool PlaceKeeper::OnWindowPosChanged(const WINDOWPOS& pos) {
+    if (!m_hwnd || pos.hwnd != m_hwnd)
+        return false;
+    const LONG width = m_placed.right - m_placed.left;
+    const LONG height = m_placed.bottom - m_placed.top;
+    const bool sameSize = (pos.flags & SWP_NOSIZE) || (pos.cx == width && pos.cy == height);
+    const bool moved = !(pos.flags & SWP_NOMOVE) && (pos.x != m_placed.left || pos.y != m_placed.top);
+    const bool backWhereMade = (pos.x == 0 && pos.y == 0) || (pos.x == m_madeAt.x && pos.y == m_madeAt.y);
+    const bool restored = ::IsWindowVisible(m_hwnd) && !::IsIconic(m_hwnd) && !::IsZoomed(m_hwnd);
+    if (moved && sameSize && backWhereMade && restored && !m_inSizeMove) {
+        ::SetWindowPos(m_hwnd, nullptr, m_placed.left, m_placed.top, 0, 0,
+                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        return true;
+    }
+    ::GetWindowRect(m_hwnd, &m_placed);
+    return false;
+}
+
 }  // namespace fw

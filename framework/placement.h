@@ -10,4 +10,26 @@ namespace fw {
 // reference; the result is kept inside that work area.
 void CenterWindow(HWND hwnd, HWND reference = nullptr);
 
+// Keeps a shown, restored top-level window where it was last put when the
+// system's books drop it, at the same size, back at the screen's origin or
+// at the place it was made, by themselves: a window manager's late answer
+// about an earlier place (seen under Wine, whose books then disagree with
+// the screen). Moves inside the system's move loop, a player's drag, go
+// where they go. The owner passes on its WM_ENTERSIZEMOVE, WM_EXITSIZEMOVE
+// and WM_WINDOWPOSCHANGED.
+class PlaceKeeper {
+public:
+    // Starts keeping the window's current place; `madeAt` is where it was created.
+    void Keep(HWND hwnd, POINT madeAt);
+    void OnSizeMove(bool entering) { m_inSizeMove = entering; }
+    // True when it put the window back.
+    bool OnWindowPosChanged(const WINDOWPOS& pos);
+
+private:
+    HWND m_hwnd = nullptr;
+    bool m_inSizeMove = false;
+    POINT m_madeAt{};
+    RECT m_placed{};
+};
+
 }  // namespace fw
