@@ -3,11 +3,9 @@
 # way the launcher's browser host does, shows a page and prints the events.
 # The engine's tests (fakebrowser_test.cpp, suite SimEngine) run inside
 # orv_win_tests under with-sim.sh.
-add_executable(orv_engine_host engine_host_main.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/support/engine_host.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/support/test_support.cpp)
-target_include_directories(orv_engine_host PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_SOURCE_DIR})
-target_link_libraries(orv_engine_host PRIVATE orv_win)
+add_executable(orv_engine_host engine_host_main.cpp)
+target_include_directories(orv_engine_host PRIVATE ${CMAKE_SOURCE_DIR})
+target_link_libraries(orv_engine_host PRIVATE orv_win_test_support)
 target_link_options(orv_engine_host PRIVATE ${ORV_STATIC_LINK} -municode)
 if(TARGET OrvBrowserEngine OR EXISTS ${CMAKE_SOURCE_DIR}/tools/fakebrowser/CMakeLists.txt)
   add_dependencies(orv_win_tests OrvBrowserEngine)

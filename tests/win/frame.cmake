@@ -17,8 +17,7 @@ target_link_options(orv_frame_idle_baseline PRIVATE ${ORV_STATIC_LINK} -municode
 file(GLOB ORV_FRAME_TEST_FILES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/frame/*_test.cpp)
 orv_add_win_test_program(orv_frame_tests
   SOURCES ${ORV_FRAME_TEST_FILES} ${CMAKE_CURRENT_LIST_DIR}/frame/idle_benchmark.cpp
-          ${CMAKE_CURRENT_LIST_DIR}/frame/frame_session.cpp
-  SUPPORT launcher_driver sim_client test_support skin_support)
+          ${CMAKE_CURRENT_LIST_DIR}/frame/frame_session.cpp)
 add_dependencies(orv_frame_tests orv_frame_host orv_frame_idle_baseline)
 target_compile_definitions(orv_frame_tests PRIVATE
   ORV_LAUNCHER_EXE=L"Z:$<TARGET_FILE:OrvaliaLauncher>"
@@ -40,8 +39,7 @@ orv_discover_port_locked_tests(orv_frame_tests "FrameServer.*")
 # window manager is the program's emulator; the panel's edge is each
 # registration's environment (one value, so the property stays whole).
 orv_add_win_test_program(orv_frame_desktop_tests
-  SOURCES ${ORV_FRAME_TEST_FILES} ${CMAKE_CURRENT_LIST_DIR}/frame/frame_session.cpp
-  SUPPORT launcher_driver sim_client test_support skin_support)
+  SOURCES ${ORV_FRAME_TEST_FILES} ${CMAKE_CURRENT_LIST_DIR}/frame/frame_session.cpp)
 add_dependencies(orv_frame_desktop_tests orv_frame_host)
 target_compile_definitions(orv_frame_desktop_tests PRIVATE
   ORV_LAUNCHER_EXE=L"Z:$<TARGET_FILE:OrvaliaLauncher>"

@@ -9,18 +9,14 @@ endforeach()
 target_compile_definitions(orv_win_tests PRIVATE
   ORV_GAMEWND_BASELINE_EXE=L"Z:$<TARGET_FILE:orv_gamewnd_baseline_child>"
   ORV_GAMEWND_FRAME_EXE=L"Z:$<TARGET_FILE:orv_gamewnd_frame_window>")
-target_link_libraries(orv_win_tests PRIVATE ws2_32)
 target_sources(orv_win_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/gamewnd/harness.cpp)
 
 # The game page's click log, read from the debugger output. A program of its
 # own because it runs in a Chinese Wine session: Wine passes
 # OutputDebugStringW on in the ANSI code page, and only 936 keeps "单击事件:".
 add_executable(orv_gamewnd_doc_tests ${CMAKE_CURRENT_LIST_DIR}/gamewnd/document_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/gamewnd/harness.cpp ${CMAKE_CURRENT_LIST_DIR}/support/recording_window.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/support/test_support.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/support/test_main.cpp)
-target_include_directories(orv_gamewnd_doc_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(orv_gamewnd_doc_tests PRIVATE orv_win GTest::gtest ws2_32)
+  ${CMAKE_CURRENT_LIST_DIR}/gamewnd/harness.cpp)
+target_link_libraries(orv_gamewnd_doc_tests PRIVATE orv_win_test_support)
 target_link_options(orv_gamewnd_doc_tests PRIVATE ${ORV_STATIC_LINK})
 target_compile_definitions(orv_gamewnd_doc_tests PRIVATE ORV_LAUNCHER_EXE=L"Z:$<TARGET_FILE:OrvaliaLauncher>")
 add_dependencies(orv_gamewnd_doc_tests OrvaliaLauncher)

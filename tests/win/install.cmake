@@ -3,8 +3,7 @@
 # against a simulator on the address built into it, under the port's lock.
 file(GLOB ORV_INSTALL_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/install/*_test.cpp)
 orv_add_win_test_program(orv_install_tests
-  SOURCES ${ORV_INSTALL_TESTS} ${CMAKE_CURRENT_LIST_DIR}/install/install_support.cpp
-  SUPPORT launcher_driver skin_support test_support)
+  SOURCES ${ORV_INSTALL_TESTS} ${CMAKE_CURRENT_LIST_DIR}/install/install_support.cpp)
 add_dependencies(orv_install_tests orv_launcher_next orv_version_fixture_1_0_0_9)
 target_compile_definitions(orv_install_tests PRIVATE
   ORV_LAUNCHER_EXE=L"Z:$<TARGET_FILE:OrvaliaLauncher>"

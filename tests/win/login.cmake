@@ -2,8 +2,7 @@
 # with the stand-in engine against a platform simulator of each test's own
 # (with-sim.sh in front of the Wine wrapper, as for the update tests).
 file(GLOB ORV_LOGIN_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/login/*_test.cpp)
-orv_add_win_test_program(orv_login_tests SOURCES ${ORV_LOGIN_TESTS}
-  SUPPORT picture_pixels recording_window sim_client skin_support test_support)
+orv_add_win_test_program(orv_login_tests SOURCES ${ORV_LOGIN_TESTS})
 target_compile_definitions(orv_login_tests PRIVATE
   ORV_LAUNCHER_EXE=L"Z:$<TARGET_FILE:OrvaliaLauncher>"
   ORV_LOGIN_TEST_EXE=L"Z:$<TARGET_FILE:orv_login_tests>"

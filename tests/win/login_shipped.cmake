@@ -2,8 +2,7 @@
 # the address built into it (127.0.0.1:18080): one such test at a time, under
 # a lock other end-to-end tests on that port share.
 file(GLOB ORV_LOGIN_SHIPPED_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/login/shipped/*_test.cpp)
-orv_add_win_test_program(orv_login_shipped_tests SOURCES ${ORV_LOGIN_SHIPPED_TESTS}
-  SUPPORT launcher_driver on_screen picture_pixels player_road sim_client skin_support test_support)
+orv_add_win_test_program(orv_login_shipped_tests SOURCES ${ORV_LOGIN_SHIPPED_TESTS})
 
 # The same program with a newer FileVersion: what the update road downloads.
 set(ORV_NEXT_RC ${CMAKE_CURRENT_SOURCE_DIR}/login/shipped/next_version.rc)
@@ -44,10 +43,9 @@ target_compile_definitions(orv_login_shipped_tests PRIVATE
 
 # The page benchmarks' minimal program: the same engine, a page and a frame
 # with a second process's game page (tools/benchmarks.sh).
-add_executable(orv_page_baseline WIN32 ${CMAKE_CURRENT_SOURCE_DIR}/login/shipped/page_baseline.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/support/engine_host.cpp ${CMAKE_CURRENT_SOURCE_DIR}/support/test_support.cpp)
-target_include_directories(orv_page_baseline PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_SOURCE_DIR})
-target_link_libraries(orv_page_baseline PRIVATE orv_win)
+add_executable(orv_page_baseline WIN32 ${CMAKE_CURRENT_SOURCE_DIR}/login/shipped/page_baseline.cpp)
+target_include_directories(orv_page_baseline PRIVATE ${CMAKE_SOURCE_DIR})
+target_link_libraries(orv_page_baseline PRIVATE orv_win_test_support)
 target_link_options(orv_page_baseline PRIVATE ${ORV_STATIC_LINK} -municode)
 add_dependencies(orv_login_shipped_tests orv_page_baseline)
 target_compile_definitions(orv_login_shipped_tests PRIVATE

@@ -2,8 +2,7 @@
 # program of their own whose every run (test listing included) gets a fresh
 # simulator from with-sim.sh in front of the usual Wine wrapper.
 file(GLOB ORV_UPDATE_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/update/*_test.cpp)
-orv_add_win_test_program(orv_update_tests SOURCES ${ORV_UPDATE_TESTS}
-  SUPPORT launcher_driver on_screen picture_pixels player_road sim_client skin_support test_support update_log_reader)
+orv_add_win_test_program(orv_update_tests SOURCES ${ORV_UPDATE_TESTS})
 
 # Stands in for a launcher that runs the check: RunUpdateCheck against the
 # base given on its command line.

@@ -3,8 +3,7 @@
 # in the ANSI code page, and only 936 keeps the cache worker's lines intact.
 file(GLOB ORV_CLEAN_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/clean/*_test.cpp)
 # The program's strings and default files come with it, for the installation.
-orv_add_win_test_program(orv_clean_tests SOURCES ${ORV_CLEAN_TESTS} ${CMAKE_CURRENT_SOURCE_DIR}/gamewnd/harness.cpp
-  SUPPORT launcher_driver recording_window test_support skin_support)
+orv_add_win_test_program(orv_clean_tests SOURCES ${ORV_CLEAN_TESTS} ${CMAKE_CURRENT_SOURCE_DIR}/gamewnd/harness.cpp)
 target_compile_definitions(orv_clean_tests PRIVATE
   ORV_LAUNCHER_EXE=L"Z:$<TARGET_FILE:OrvaliaLauncher>"
   ORV_TEST_OUTPUT_W=L"Z:${CMAKE_BINARY_DIR}/test-output/clean")

@@ -4,8 +4,7 @@
 # get a small tmpfs of their own from small-disk.sh (they skip without root).
 orv_add_win_test_program(orv_faults_tests SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/faults/settings_faults_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/faults/disk_faults_test.cpp
-  SUPPORT launcher_driver on_screen picture_pixels player_road sim_client skin_support test_support update_log_reader)
+  ${CMAKE_CURRENT_LIST_DIR}/faults/disk_faults_test.cpp)
 target_compile_definitions(orv_faults_tests PRIVATE
   ORV_LAUNCHER_EXE=L"Z:$<TARGET_FILE:OrvaliaLauncher>")
 orv_discover_road_tests(orv_faults_tests WRAPPERS ${CMAKE_CURRENT_SOURCE_DIR}/small-disk.sh)

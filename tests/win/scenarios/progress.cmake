@@ -3,8 +3,7 @@
 # It asks the address built into it (127.0.0.1:18080): one of the roads of
 # the unchanged program, on a desktop with a window manager and a panel.
 file(GLOB ORV_PROGRESS_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/progress/*_test.cpp)
-orv_add_win_test_program(orv_progress_tests SOURCES ${ORV_PROGRESS_TESTS}
-  SUPPORT launcher_driver on_screen picture_pixels player_road sim_client skin_support test_support update_log_reader)
+orv_add_win_test_program(orv_progress_tests SOURCES ${ORV_PROGRESS_TESTS})
 target_compile_definitions(orv_progress_tests PRIVATE
   ORV_LAUNCHER_EXE=L"Z:$<TARGET_FILE:OrvaliaLauncher>"
   ORV_LAUNCHER_EXE_UNIX="$<TARGET_FILE:OrvaliaLauncher>"

@@ -4,8 +4,7 @@
 # (127.0.0.1:18080) and so holds that port's lock.
 file(GLOB ORV_SIGNED_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/signed/*_test.cpp)
 orv_add_win_test_program(orv_signed_tests
-  SOURCES ${ORV_SIGNED_TESTS} ${CMAKE_CURRENT_LIST_DIR}/signed/signing.cpp
-  SUPPORT launcher_driver on_screen picture_pixels player_road sim_client skin_support test_support update_log_reader)
+  SOURCES ${ORV_SIGNED_TESTS} ${CMAKE_CURRENT_LIST_DIR}/signed/signing.cpp)
 add_dependencies(orv_signed_tests orv_launcher_next orv_version_fixture_1_0_2_0)
 target_compile_definitions(orv_signed_tests PRIVATE
   ORV_VERSION_FIXTURE_1_0_2_0=L"Z:$<TARGET_FILE:orv_version_fixture_1_0_2_0>"

@@ -4,8 +4,7 @@
 # only 127.0.0.1:18080: a simulator on that port, under its lock, and a
 # window manager on the private display.
 file(GLOB ORV_SURVIVAL_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/survival/*_test.cpp)
-orv_add_win_test_program(orv_survival_tests SOURCES ${ORV_SURVIVAL_TESTS}
-  SUPPORT launcher_driver on_screen picture_pixels player_road sim_client skin_support test_support)
+orv_add_win_test_program(orv_survival_tests SOURCES ${ORV_SURVIVAL_TESTS})
 add_dependencies(orv_survival_tests orv_launcher_next)
 target_compile_definitions(orv_survival_tests PRIVATE
   ORV_LAUNCHER_EXE=L"Z:$<TARGET_FILE:OrvaliaLauncher>"
