@@ -181,12 +181,7 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-# Wine's background processes must not inherit the test's output pipes, or
-# ctest waits for them: start them first, detached from our output.
-wineserver -p >/dev/null 2>&1 </dev/null
-wine rundll32.exe user32.dll,GetDesktopWindow >/dev/null 2>&1 </dev/null
-
-# The Windows processes of this test's prefix, for a test that hangs.
+# The Windows processes of this test's prefix, for a start or a test that hangs.
 prefix_processes() {
   local entry
   for entry in /proc/[0-9]*; do
@@ -194,6 +189,20 @@ prefix_processes() {
     echo "  $(basename "$entry") $(tr '\0' ' ' 2>/dev/null <"$entry/cmdline" | cut -c1-160)"
   done
 }
+
+# Wine's background processes must not inherit the test's output pipes, or
+# ctest waits for them: start them first, detached from our output. On a
+# busy machine that first start in a fresh prefix (its services, the
+# desktop) now and then never ends: bounded, and tried once more after a
+# clean stop, instead of holding the test until its time limit.
+for attempt in 1 2; do
+  wineserver -p >/dev/null 2>&1 </dev/null
+  timeout -k 5 40 wine rundll32.exe user32.dll,GetDesktopWindow >/dev/null 2>&1 </dev/null && break
+  { echo "wine-test.sh: Wine's start in the prefix did not end within 40 s (attempt $attempt); its processes:"
+    prefix_processes; } >&2
+  wineserver -k >/dev/null 2>&1
+  wineserver -w >/dev/null 2>&1
+done
 
 # Stop the test before ctest's own limit would kill this script, so the
 # cleanup above always runs and no Wine process or X server is left behind;
