@@ -140,7 +140,7 @@ if [ -n "${ORV_WINDOW_MANAGER:-}" ] && [ -n "$xvfb_pid" ] && command -v "$ORV_WI
   # Ready once it names itself on the root window (EWMH), usually well
   # within a second; two at most.
   for _ in $(seq 40); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+    timeout 5 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
     sleep 0.05
   done
 fi
@@ -150,13 +150,13 @@ fi
 # Only a window manager turns the dock's strut into a work area. Wine reads
 # the work area when its display driver starts: wait until the manager has
 # published it, before any Wine process runs.
-work_area() { xprop -root _NET_WORKAREA 2>/dev/null | sed -n 's/^[^=]*= *\([0-9]*, [0-9]*, [0-9]*, [0-9]*\).*/\1/p'; }
+work_area() { timeout 5 xprop -root _NET_WORKAREA 2>/dev/null | sed -n 's/^[^=]*= *\([0-9]*, [0-9]*, [0-9]*, [0-9]*\).*/\1/p'; }
 panel_pid=
 if [ -n "${ORV_PANEL:-}" ]; then
   if [ -z "$wm_pid" ]; then
     echo "wine-test.sh: ORV_PANEL=$ORV_PANEL needs ORV_WINDOW_MANAGER; no panel" >&2
   else
-    screen_area="0, 0, $(xwininfo -root | sed -n 's/^ *Width: *//p'), $(xwininfo -root | sed -n 's/^ *Height: *//p')"
+    screen_area="0, 0, $(timeout 5 xwininfo -root | sed -n 's/^ *Width: *//p'), $(timeout 5 xwininfo -root | sed -n 's/^ *Height: *//p')"
     "$here/../tools/wine/panel.py" "$ORV_PANEL" >/dev/null 2>&1 </dev/null &
     panel_pid=$!
     for _ in $(seq 100); do
