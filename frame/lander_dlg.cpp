@@ -94,7 +94,6 @@ BOOL CLander_Q5Dlg::OnInitDialog() {
 
     // The restored placement: 1000 x 700, centred.
     fw::CenterWindow(m_hWnd);
-    KeepPlace();
     MaximiseOntoWorkArea();
     startup_trace::Mark(L"frame maximised");
     m_accel = ::LoadAcceleratorsW(fw::ResourceModule(), MAKEINTRESOURCEW(IDR_ACCELERATOR));

@@ -27,7 +27,7 @@ BOOL Dialog::HandleInitDialog(HWND hwnd) {
     DoDataExchange();
     RECT before{};
     ::GetWindowRect(hwnd, &before);
-    m_madeAt = POINT{before.left, before.top};
+    m_placeKeeper.MadeAt(POINT{before.left, before.top});
     const BOOL result = OnInitDialog();
     // A modal dialog that did not place itself is shown centred over its
     // owner (over the work area when it has none).
@@ -35,7 +35,7 @@ BOOL Dialog::HandleInitDialog(HWND hwnd) {
     if (m_modal && m_hWnd == hwnd && ::GetWindowRect(hwnd, &after) && after.left == before.left &&
         after.top == before.top && !(::GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_CHILD)) {
         CenterWindow(hwnd);
-        KeepPlace();
+        m_placeKeeper.Keep(hwnd);
     }
     return result;
 }

@@ -34,10 +34,6 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     bool IsModal() const { return m_modal; }
-    // From now on, a shown and restored dialog dropped back where it was made
-    // by the system alone goes back to its place (PlaceKeeper). Modal dialogs
-    // the framework centres keep theirs anyway.
-    void KeepPlace() { m_placeKeeper.Keep(m_hWnd, m_madeAt); }
 
 private:
     static INT_PTR CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -49,8 +45,7 @@ private:
     bool m_modal = false;
     bool m_continueModal = false;
     INT_PTR m_modalResult = -1;
-    POINT m_madeAt{};
-    PlaceKeeper m_placeKeeper;
+    PlaceKeeper m_placeKeeper;  // keeps the place of a modal dialog it centred
 };
 
 }  // namespace fw

@@ -33,15 +33,14 @@ void CenterWindow(HWND hwnd, HWND reference) {
     ::SetWindowPos(hwnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void PlaceKeeper::Keep(HWND hwnd, POINT madeAt) {
+void PlaceKeeper::Keep(HWND hwnd) {
     m_hwnd = hwnd;
-    m_madeAt = madeAt;
     ::GetWindowRect(hwnd, &m_placed);
 }
 
-bool PlaceKeeper::OnWindowPosChanged(const WINDOWPOS& pos) {
+void PlaceKeeper::OnWindowPosChanged(const WINDOWPOS& pos) {
     if (!m_hwnd || pos.hwnd != m_hwnd)
-        return false;
+        return;
     const LONG width = m_placed.right - m_placed.left;
     const LONG height = m_placed.bottom - m_placed.top;
     const bool sameSize = (pos.flags & SWP_NOSIZE) || (pos.cx == width && pos.cy == height);
@@ -51,10 +50,9 @@ bool PlaceKeeper::OnWindowPosChanged(const WINDOWPOS& pos) {
     if (moved && sameSize && backWhereMade && restored && !m_inSizeMove) {
         ::SetWindowPos(m_hwnd, nullptr, m_placed.left, m_placed.top, 0, 0,
                        SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        return true;
+        return;
     }
     ::GetWindowRect(m_hwnd, &m_placed);
-    return false;
 }
 
 }  // namespace fw

@@ -19,11 +19,12 @@ void CenterWindow(HWND hwnd, HWND reference = nullptr);
 // and WM_WINDOWPOSCHANGED.
 class PlaceKeeper {
 public:
-    // Starts keeping the window's current place; `madeAt` is where it was created.
-    void Keep(HWND hwnd, POINT madeAt);
+    // Where the window was created, taken before it places itself.
+    void MadeAt(POINT place) { m_madeAt = place; }
+    // Starts keeping the window's current place.
+    void Keep(HWND hwnd);
     void OnSizeMove(bool entering) { m_inSizeMove = entering; }
-    // True when it put the window back.
-    bool OnWindowPosChanged(const WINDOWPOS& pos);
+    void OnWindowPosChanged(const WINDOWPOS& pos);
 
 private:
     HWND m_hwnd = nullptr;

@@ -36,8 +36,8 @@ status=0
 xvfb-run -a -s "-screen 0 1280x1024x24" ctest --preset dev "$@" || status=$?
 step_done "tests"
 
-# Wine and the window manager, starved of CPU by three tests at once on two
-# cores, now and then disagree about a window (where it is, which is on
+# Wine and the window manager, with six tests at once on two cores, now and
+# then disagree about a window (where it is, which is on
 # top), which a Windows desktop cannot. A failed test of the Windows build
 # gets one more run; the log names every test that needed it. Failures of
 # the native tests, the fuzz targets and the tools stand as they are.

@@ -1,6 +1,6 @@
 # The unchanged program started as a player starts it, against a simulator on
-# the address built into it (127.0.0.1:18080): one such test at a time, under
-# a lock other end-to-end tests on that port share.
+# the address built into it (127.0.0.1:18080), on a loopback of its own
+# (where none can be made, under the lock the other tests on that port share).
 file(GLOB ORV_LOGIN_SHIPPED_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/login/shipped/*_test.cpp)
 orv_add_win_test_program(orv_login_shipped_tests SOURCES ${ORV_LOGIN_SHIPPED_TESTS})
 

@@ -1,8 +1,8 @@
 # The shipped program under a player's faults: processes killed at awkward
 # moments, and two launchers of one player running side by side. Like the
 # end-to-end roads, every test starts the unchanged program, which reaches
-# only 127.0.0.1:18080: a simulator on that port, under its lock, and a
-# window manager on the private display.
+# only 127.0.0.1:18080: a simulator on that port (on a loopback of its own,
+# or under the port's lock) and a window manager on the private display.
 file(GLOB ORV_SURVIVAL_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/survival/*_test.cpp)
 orv_add_win_test_program(orv_survival_tests SOURCES ${ORV_SURVIVAL_TESTS})
 add_dependencies(orv_survival_tests orv_launcher_next)
