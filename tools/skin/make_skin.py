@@ -7,9 +7,12 @@
 
 Everything is drawn from code so the artwork can be changed and rebuilt
 without an image editor; the output is committed so the build needs no PIL.
+Each image is drawn natively at 1x, 1.5x and 2x (96, 144, 192 DPI) from the
+same code; figures are 96-DPI pixels and the helpers scale them.
 """
 
 import argparse
+import contextlib
 import math
 import os
 import random
@@ -59,6 +62,63 @@ KEY = (0, 255, 0)
 LOGIN_W, LOGIN_H = 1210, 746
 POPUP_AT = (372, 86)
 
+# Every image is drawn at these scales (96, 144 and 192 DPI); the image of
+# resource N at scale k is N + step.
+SCALES = ((1, 0), (1.5, 1000), (2, 2000))
+ICON_SIZES = (16, 20, 24, 32, 40, 48, 64)
+
+
+# ---------------------------------------------------------------- scale
+
+# Device pixels per 96-DPI pixel while drawing. All figures in the drawing
+# code are 96-DPI pixels; px(), grid() and the helpers below (SS, vgrad,
+# radial, paint, font, the text painters) carry them to the device grid.
+K = 1
+
+
+@contextlib.contextmanager
+def scale(k):
+    global K
+    old, K = K, k
+    try:
+        yield
+    finally:
+        K = old
+
+
+def px(v):
+    """A 96-DPI pixel figure in device pixels, rounded as MulDiv(v, dpi, 96)."""
+    return int(math.floor(v * K + 0.5))
+
+
+def grid(v):
+    """v moved to the nearest device pixel edge, still in 96-DPI units: edges
+    drawn there stay sharp at 1.5x. Far edges are written w - grid(d) with w
+    itself a grid() figure, so a frame is as thick on the right as on the left."""
+    return px(v) / K
+
+
+def rows(y):
+    """The device rows of 96-DPI row y."""
+    return range(px(y), px(y + 1))
+
+
+def hline(draw, x0, x1, y, value):
+    """A one-pixel rule along row y from x0 to x1, value(x) giving the ink at
+    96-DPI position x; drawn per device column so it stays one crisp row."""
+    for X in range(px(x0), px(x1)):
+        v = value(X / K)
+        for Y in rows(y):
+            draw.point((X, Y), v)
+
+
+def vline(draw, x, y0, y1, value):
+    """hline standing up: column x from y0 to y1."""
+    for Y in range(px(y0), px(y1)):
+        v = value(Y / K)
+        for X in rows(x):
+            draw.point((X, Y), v)
+
 
 # ---------------------------------------------------------------- helpers
 
@@ -74,8 +134,12 @@ def ramp(stops, t):
     return stops[-1][1]
 
 
-def vgrad(w, h, stops, y0=0.0, y1=None, alpha=255):
-    """RGBA image whose colour follows stops from row y0 to row y1."""
+def dsize(size):
+    return (px(size[0]), px(size[1]))
+
+
+def vgrad_px(w, h, stops, y0=0.0, y1=None, alpha=255):
+    """vgrad in device pixels."""
     y1 = h if y1 is None else y1
     col = Image.new('RGBA', (1, h))
     col.putdata([ramp(stops, (y + 0.5 - y0) / max(y1 - y0, 1e-6)) + (alpha,)
@@ -83,30 +147,41 @@ def vgrad(w, h, stops, y0=0.0, y1=None, alpha=255):
     return col.resize((w, h), NEAREST)
 
 
+def vgrad(w, h, stops, y0=0.0, y1=None, alpha=255):
+    """RGBA image whose colour follows stops from row y0 to row y1."""
+    w, h = dsize((w, h))
+    return vgrad_px(w, h, stops, y0 * K, h if y1 is None else y1 * K, alpha)
+
+
 def radial(w, h, cx, cy, rx, ry, stops, alpha_stops=None, step=4):
-    """Elliptical gradient, computed coarse and smoothed up (fast enough)."""
+    """Elliptical gradient, computed coarse and smoothed up (fast enough);
+    step is in device pixels."""
+    w, h = dsize((w, h))
+    cx, cy, rx, ry = cx * K, cy * K, rx * K, ry * K
     gw, gh = w // step + 2, h // step + 2
     g = Image.new('RGBA', (gw, gh))
-    px = []
+    pix = []
     for j in range(gh):
         for i in range(gw):
             dx = (i * step - cx) / rx
             dy = (j * step - cy) / ry
             t = math.sqrt(dx * dx + dy * dy)
             a = int(round(ramp(alpha_stops, t)[0])) if alpha_stops else 255
-            px.append(ramp(stops, t) + (a,))
-    g.putdata(px)
+            pix.append(ramp(stops, t) + (a,))
+    g.putdata(pix)
     return g.resize((gw * step, gh * step), BILINEAR).crop((0, 0, w, h))
 
 
 def solid(size, rgb, a=255):
-    return Image.new('RGBA', size, tuple(rgb[:3]) + (a,))
+    return Image.new('RGBA', dsize(size), tuple(rgb[:3]) + (a,))
 
 
 def paint(base, src, mask, opacity=1.0, at=(0, 0)):
-    """Composites src (an RGB tuple or an RGBA image) onto base through mask."""
+    """Composites src (an RGB tuple or an RGBA image) onto base through mask;
+    at is in 96-DPI pixels, mask and src in device pixels."""
+    at = dsize(at)
     if isinstance(src, tuple):
-        src = solid(mask.size, src, src[3] if len(src) > 3 else 255)
+        src = Image.new('RGBA', mask.size, tuple(src[:3]) + (src[3] if len(src) > 3 else 255,))
     elif src.size != mask.size:
         src = src.crop((at[0], at[1], at[0] + mask.size[0], at[1] + mask.size[1]))
     a = ImageChops.multiply(src.getchannel('A'), mask)
@@ -122,27 +197,31 @@ def scale_mask(mask, k):
 
 
 def font(path, size):
+    """The face at size points times the scale (whole pixels: this PIL takes no
+    fractional sizes)."""
     try:
-        return ImageFont.truetype(path, size)
+        return ImageFont.truetype(path, px(size))
     except OSError:
-        return ImageFont.truetype(CJK_FONT, size)
+        return ImageFont.truetype(CJK_FONT, px(size))
 
 
 class SS:
-    """Supersampled mask canvas: draw in pixel units, get an anti-aliased L mask.
+    """Supersampled mask canvas: draw in 96-DPI pixel units, get an
+    anti-aliased L mask of the device size.
 
     A box (x0, y0, x1, y1) covers the pixels x0 <= x < x1, like a rectangle
     in the program's coordinates, so shapes line up with the pixel grid.
+    The canvas covers w x h from origin; s samples per device pixel.
     """
 
     def __init__(self, w, h, s=4, origin=(0, 0)):
-        self.w, self.h, self.s = w, h, s
-        self.ox, self.oy = origin
-        self.im = Image.new('L', (int(w * s), int(h * s)), 0)
+        self.s = s
+        self.ox, self.oy = dsize(origin)
+        self.im = Image.new('L', (px(w) * s, px(h) * s), 0)
         self.d = ImageDraw.Draw(self.im)
 
     def _p(self, x, y):
-        return ((x - self.ox) * self.s, (y - self.oy) * self.s)
+        return ((x * K - self.ox) * self.s, (y * K - self.oy) * self.s)
 
     def _box(self, x0, y0, x1, y1):
         a, b = self._p(x0, y0)
@@ -153,7 +232,7 @@ class SS:
         if x1 - x0 < 0.2 or y1 - y0 < 0.2:
             return
         r = max(0.0, min(r, (x1 - x0) / 2, (y1 - y0) / 2))
-        self.d.rounded_rectangle(self._box(x0, y0, x1, y1), radius=r * self.s, fill=fill)
+        self.d.rounded_rectangle(self._box(x0, y0, x1, y1), radius=r * K * self.s, fill=fill)
 
     def circle(self, cx, cy, r, fill=255):
         if r > 0:
@@ -168,7 +247,7 @@ class SS:
             self.d.polygon([self._p(x, y) for x, y in pts], fill=fill)
 
     def line(self, pts, width, fill=255, caps=True):
-        w = max(1, int(round(width * self.s)))
+        w = max(1, int(round(width * K * self.s)))
         self.d.line([self._p(x, y) for x, y in pts], fill=fill, width=w, joint='curve')
         if caps:
             for x, y in (pts[0], pts[-1]):
@@ -176,7 +255,7 @@ class SS:
 
     def arc(self, cx, cy, r, start, end, width, fill=255):
         self.d.arc(self._box(cx - r, cy - r, cx + r, cy + r), start, end,
-                   fill=fill, width=max(1, int(round(width * self.s))))
+                   fill=fill, width=max(1, int(round(width * K * self.s))))
 
     def mask(self):
         return self.im.reduce(self.s) if self.s > 1 else self.im
@@ -285,18 +364,26 @@ def rim(base, prims, origin, size, widths=(1.0, 3.2, 4.4), fill=None, gold=None,
 
 
 def text_size(fnt, text):
+    """Ink width, height and box in device pixels."""
     b = fnt.getbbox(text)
     return b[2] - b[0], b[3] - b[1], b
 
 
+def text_width(fnt, text):
+    """Ink width in 96-DPI pixels."""
+    return text_size(fnt, text)[0] / K
+
+
 def gold_text(base, center, text, fnt, stops=None, shadow=160, outline=0,
               outline_col=EDGE_DARK, blur_shadow=0):
-    """Text filled with a vertical gold gradient, centred on its ink box."""
+    """Text filled with a vertical gold gradient, centred on its ink box;
+    returns the ink box in 96-DPI pixels."""
     w, h, b = text_size(fnt, text)
-    pad = 4 + outline + blur_shadow * 2
+    outline = px(outline)
+    pad = px(4) + outline + px(blur_shadow * 2)
     cw, ch = w + 2 * pad, h + 2 * pad
-    x = int(round(center[0] - w / 2.0)) - pad
-    y = int(round(center[1] - h / 2.0)) - pad
+    x = int(round(center[0] * K - w / 2.0)) - pad
+    y = int(round(center[1] * K - h / 2.0)) - pad
     pos = (pad - b[0], pad - b[1])
     m = Image.new('L', (cw, ch), 0)
     ImageDraw.Draw(m).text(pos, text, font=fnt, fill=255)
@@ -308,26 +395,26 @@ def gold_text(base, center, text, fnt, stops=None, shadow=160, outline=0,
     else:
         mo = m
     if shadow:
-        sm = ImageChops.offset(mo, 1, 1 + blur_shadow // 2)
+        sm = ImageChops.offset(mo, px(1), px(1 + blur_shadow // 2))
         if blur_shadow:
-            sm = sm.filter(ImageFilter.GaussianBlur(blur_shadow))
+            sm = sm.filter(ImageFilter.GaussianBlur(blur_shadow * K))
         paint(layer, (0, 0, 0), sm, shadow / 255.0)
     if outline:
         paint(layer, outline_col, mo)
     stops = stops or [(0.0, GOLD_HI), (0.55, (232, 204, 140)), (1.0, (176, 138, 64))]
-    paint(layer, vgrad(cw, ch, stops, pad, pad + h), m)
+    paint(layer, vgrad_px(cw, ch, stops, pad, pad + h), m)
     base.alpha_composite(layer, (x, y))
-    return (x + pad, y + pad, x + pad + w, y + pad + h)
+    return tuple(v / K for v in (x + pad, y + pad, x + pad + w, y + pad + h))
 
 
 def flat_text(base, center, text, fnt, color, shadow=150, dy=0.0):
     w, h, b = text_size(fnt, text)
-    x = int(round(center[0] - w / 2.0 - b[0]))
-    y = int(round(center[1] - h / 2.0 - b[1] + dy))
+    x = int(round(center[0] * K - w / 2.0 - b[0]))
+    y = int(round(center[1] * K - h / 2.0 - b[1] + dy * K))
     m = Image.new('L', base.size, 0)
     ImageDraw.Draw(m).text((x, y), text, font=fnt, fill=255)
     if shadow:
-        paint(base, (0, 0, 0), ImageChops.offset(m, 0, 1), shadow / 255.0)
+        paint(base, (0, 0, 0), ImageChops.offset(m, 0, px(1)), shadow / 255.0)
     paint(base, color, m)
 
 
@@ -363,7 +450,13 @@ def star_points(cx, cy, r_out, r_in, n=4, rot=-90.0):
 
 
 def emblem(size):
-    """The Orvalia crest: a gold 'O' ring with a star on a navy shield."""
+    """The Orvalia crest: a gold 'O' ring with a star on a navy shield, size
+    device pixels square at any scale (small sizes get their own details)."""
+    with scale(1):
+        return _emblem(size)
+
+
+def _emblem(size):
     im = Image.new('RGBA', (size, size), (0, 0, 0, 0))
     k = size / 48.0
     small = size <= 20
@@ -400,25 +493,27 @@ def emblem(size):
 # ---------------------------------------------------------------- title strip
 
 def strip_column():
+    """Device rows of the strip: a light top line, the dark and gold lines at
+    the bottom, a gradient between."""
     col = []
-    for y in range(STRIP_H):
-        if y == 0:
+    for y in range(px(STRIP_H)):
+        if y < px(1):
             c = (64, 74, 100)
-        elif y == STRIP_H - 2:
+        elif y in rows(STRIP_H - 2):
             c = (9, 12, 20)
-        elif y == STRIP_H - 1:
+        elif y in rows(STRIP_H - 1):
             c = (170, 138, 72)
         else:
             c = ramp([(0.0, (40, 51, 77)), (0.35, (30, 39, 61)), (1.0, (17, 22, 37))],
-                     (y - 1) / (STRIP_H - 3))
+                     (y / K - 1) / (STRIP_H - 3))
         col.append(c + (255,))
     return col
 
 
 def strip_base(w):
-    col = Image.new('RGBA', (1, STRIP_H))
+    col = Image.new('RGBA', (1, px(STRIP_H)))
     col.putdata(strip_column())
-    return col.resize((w, STRIP_H), NEAREST)
+    return col.resize(dsize((w, STRIP_H)), NEAREST)
 
 
 def make_title_middle():
@@ -427,19 +522,18 @@ def make_title_middle():
 
 def make_title_left():
     im = strip_base(203)
-    im.alpha_composite(emblem(24), (6, 3))
+    im.alpha_composite(emblem(px(24)), (px(6), px(3)))
     fnt = font(SERIF_FONT, 16)
-    w = text_size(fnt, 'Orvalia')[0]
+    w = text_width(fnt, 'Orvalia')
     box = gold_text(im, (36 + w / 2.0, 14.5), 'Orvalia', fnt)
     # A tapering rule leads the eye to the server name that follows.
     x0, x1 = box[2] + 10, 192
     ss = SS(203, STRIP_H, 4)
     ss.poly(star_points(x0, 14.5, 3.2, 1.2))
     paint(im, GOLD, ss.mask())
-    fade = Image.new('L', (203, STRIP_H), 0)
-    fd = ImageDraw.Draw(fade)
-    for x in range(int(x0) + 4, x1):
-        fd.point((x, 14), int(170 * (1 - (x - x0) / (x1 - x0)) ** 1.4))
+    fade = Image.new('L', im.size, 0)
+    hline(ImageDraw.Draw(fade), int(x0) + 4, x1, 14,
+          lambda x: int(170 * (1 - (x - x0) / (x1 - x0)) ** 1.4))
     paint(im, GOLD, fade)
     return im
 
@@ -483,7 +577,7 @@ def glyph_mask(kind, w, h, dx=0.0, dy=0.0, s=6):
 def icon_button(kind, state, size=(28, 26)):
     """Frame and popup window-control buttons (transparent where unlit)."""
     w, h = size
-    im = Image.new('RGBA', size, (0, 0, 0, 0))
+    im = Image.new('RGBA', dsize(size), (0, 0, 0, 0))
     back = SS(w, h, 4)
     back.rrect(2, 2, 26, 24, 4)
     back = back.mask()
@@ -509,10 +603,10 @@ def icon_button(kind, state, size=(28, 26)):
             paint(im, GOLD_DEEP, back, 0.6)
             paint(im, vgrad(w, h, [(0.0, (8, 10, 18)), (1.0, (24, 30, 48))], 2, 24),
                   inner, 0.9)
-    shift = 1.0 if state == 'pressed' else 0.0
+    shift = grid(1) if state == 'pressed' else 0.0  # whole pixels: same glyph, moved
     g = glyph_mask(kind, w, h, shift, shift)
     if state != 'pressed':
-        paint(im, (0, 0, 0), ImageChops.offset(g, 0, 1), 0.55)
+        paint(im, (0, 0, 0), ImageChops.offset(g, 0, px(1)), 0.55)
     colour = {'normal': GOLD_TXT, 'hover': (255, 250, 232), 'pressed': GOLD}[state]
     paint(im, colour, g)
     return im
@@ -567,12 +661,13 @@ def pill_fill(state):
 
 def text_button(w, label, icon, state, pill_w=None, h=24):
     """Frame toolbar buttons: a gold-edged navy pill with pictogram and label."""
-    pw = pill_w or w
-    im = Image.new('RGBA', (w, h), (0, 0, 0, 0))
+    w, h = grid(w), grid(h)
+    pw = grid(pill_w) if pill_w else w
+    im = Image.new('RGBA', dsize((w, h)), (0, 0, 0, 0))
     outer = SS(w, h, 4)
     outer.rrect(0, 0, pw, h, 5)
     inner = SS(w, h, 4)
-    inner.rrect(1, 1, pw - 1, h - 1, 4)
+    inner.rrect(grid(1), grid(1), pw - grid(1), h - grid(1), 4)
     inner = inner.mask()
     border = {'normal': [(0.0, (236, 208, 146)), (1.0, (150, 114, 52))],
               'hover': [(0.0, (255, 238, 190)), (1.0, (196, 156, 76))],
@@ -580,23 +675,24 @@ def text_button(w, label, icon, state, pill_w=None, h=24):
     paint(im, vgrad(w, h, border), outer.mask())
     paint(im, vgrad(w, h, pill_fill(state), 1, h - 1), inner)
     hl = SS(w, h, 4)
-    hl.rrect(4, 1, pw - 4, 2, 0)
+    hl.rrect(grid(4), grid(1), pw - grid(4), grid(2), 0)
     if state == 'pressed':
         paint(im, (0, 0, 0), hl.mask(), 0.45)
     else:
         paint(im, (255, 236, 190), hl.mask(), 0.22 if state == 'normal' else 0.35)
 
-    shift = 1 if state == 'pressed' else 0
+    dshift = px(1) if state == 'pressed' else 0
+    shift = dshift / K
     fnt = font(CJK_FONT, 13)
-    tw, th, tb = text_size(fnt, label)
+    tw = text_width(fnt, label)
     total = 12 + 4 + tw
     x0 = (pw - total) / 2.0 + shift
     ic = small_icon(icon)
-    icon_layer = Image.new('L', (w, h), 0)
-    icon_layer.paste(ic, (int(round(x0)), 6 + shift))
+    icon_layer = Image.new('L', im.size, 0)
+    icon_layer.paste(ic, (int(round(x0 * K)), px(6) + dshift))
     text_col = {'normal': GOLD_HI, 'hover': (255, 251, 236), 'pressed': GOLD_TXT}[state]
     icon_col = {'normal': GOLD, 'hover': (240, 214, 150), 'pressed': GOLD_DEEP}[state]
-    paint(im, (0, 0, 0), ImageChops.offset(icon_layer, 0, 1), 0.5)
+    paint(im, (0, 0, 0), ImageChops.offset(icon_layer, 0, px(1)), 0.5)
     paint(im, icon_col, icon_layer)
     flat_text(im, (x0 + 16 + tw / 2.0, 12 + shift), label, fnt, text_col, shadow=170)
     return im
@@ -622,32 +718,41 @@ FRAME_TEXT_BUTTONS = [
 
 # ---------------------------------------------------------------- message box
 
+def ring(draw, i, colour):
+    """Outlines the image with its i-th one-pixel ring from the border."""
+    W, H = draw.im.size
+    a, b = px(i), px(i + 1)
+    draw.rectangle([a, a, W - 1 - a, H - 1 - a], outline=colour, width=b - a)
+
+
 def make_msgbox():
-    w, h = 253, 106
+    w, h = grid(253), grid(106)
+    W, H = dsize((w, h))
     im = vgrad(w, h, [(0.0, (30, 39, 60)), (0.45, (19, 25, 40)), (1.0, (12, 15, 25))])
     im.alpha_composite(radial(w, h, 135, 0, 160, 70, [(0.0, (110, 92, 56)), (1.0, (0, 0, 0))],
                               [(0.0, (46,)), (1.0, (0,))], step=1))
-    band = Image.new('L', (w, h), 0)
-    ImageDraw.Draw(band).rectangle([0, 0, w - 1, 30], fill=255)
+    band = Image.new('L', (W, H), 0)
+    ImageDraw.Draw(band).rectangle([0, 0, W - 1, px(31) - 1], fill=255)
     paint(im, vgrad(w, h, [(0.0, (44, 55, 84)), (1.0, (24, 31, 50))], 0, 31), band, 0.7)
     # Separator under the caption: brightest under the caption's centre.
-    sep = Image.new('RGBA', (w, h), (0, 0, 0, 0))
+    sep = Image.new('RGBA', (W, H), (0, 0, 0, 0))
     sd = ImageDraw.Draw(sep)
-    for x in range(10, w - 10):
-        t = abs(x - 135) / 125.0
-        a = int(220 * max(0.0, 1 - t) ** 0.8)
-        sd.point((x, 31), GOLD + (a,))
-        sd.point((x, 32), (0, 0, 0, a // 2))
+
+    def sep_alpha(x):
+        return int(220 * max(0.0, 1 - abs(x - 135) / 125.0) ** 0.8)
+    hline(sd, 10, w - 10, 31, lambda x: GOLD + (sep_alpha(x),))
+    hline(sd, 10, w - 10, 32, lambda x: (0, 0, 0, sep_alpha(x) // 2))
     im.alpha_composite(sep)
     d = ImageDraw.Draw(im)
     # Frame: dark edge, gold bevel, dark line, faint inner gold line.
-    d.rectangle([0, 0, w - 1, h - 1], outline=(8, 8, 10, 255))
-    d.rectangle([1, 1, w - 2, h - 2], outline=(206, 172, 98, 255))
-    d.line([(1, 1), (w - 2, 1)], fill=(250, 226, 166, 255))
-    d.line([(1, h - 2), (w - 2, h - 2)], fill=(150, 112, 50, 255))
-    d.rectangle([2, 2, w - 3, h - 3], outline=(12, 10, 8, 255))
-    inner = Image.new('RGBA', (w, h), (0, 0, 0, 0))
-    ImageDraw.Draw(inner).rectangle([4, 4, w - 5, h - 5], outline=GOLD + (80,))
+    ring(d, 0, (8, 8, 10, 255))
+    ring(d, 1, (206, 172, 98, 255))
+    a, b = px(1), px(2)
+    d.rectangle([a, a, W - 1 - a, b - 1], fill=(250, 226, 166, 255))
+    d.rectangle([a, H - b, W - 1 - a, H - 1 - a], fill=(150, 112, 50, 255))
+    ring(d, 2, (12, 10, 8, 255))
+    inner = Image.new('RGBA', (W, H), (0, 0, 0, 0))
+    ring(ImageDraw.Draw(inner), 4, GOLD + (80,))
     im.alpha_composite(inner)
     # Corner studs.
     for cx, cy in ((4.5, 4.5), (w - 4.5, 4.5), (4.5, h - 4.5), (w - 4.5, h - 4.5)):
@@ -658,11 +763,12 @@ def make_msgbox():
 
 
 def dialog_button(label, primary, lit, w=82, h=34):
-    im = Image.new('RGBA', (w, h), (0, 0, 0, 0))
+    w, h = grid(w), grid(h)
+    im = Image.new('RGBA', dsize((w, h)), (0, 0, 0, 0))
     outer = SS(w, h, 4)
-    outer.rrect(1, 1, w - 1, h - 1, 6)
+    outer.rrect(grid(1), grid(1), w - grid(1), h - grid(1), 6)
     inner = SS(w, h, 4)
-    inner.rrect(2, 2, w - 2, h - 2, 5)
+    inner.rrect(grid(2), grid(2), w - grid(2), h - grid(2), 5)
     inner = inner.mask()
     if lit:
         glow = SS(w, h, 4)
@@ -683,7 +789,7 @@ def dialog_button(label, primary, lit, w=82, h=34):
              (1.0, (18, 24, 40))]
     paint(im, vgrad(w, h, fill, 2, h - 2), inner)
     hl = SS(w, h, 4)
-    hl.rrect(6, 2, w - 6, 3, 0)
+    hl.rrect(grid(6), grid(2), w - grid(6), grid(3), 0)
     paint(im, (255, 240, 200), hl.mask(), 0.45 if lit else 0.3)
     fnt = font(CJK_FONT, 15)
     colour = (255, 250, 236) if lit else (GOLD_PALE if primary else GOLD_HI)
@@ -695,7 +801,7 @@ def make_close_glyph():
     ss = SS(11, 10, 8)
     ss.line([(1.6, 1.4), (9.4, 8.6)], 1.5)
     ss.line([(9.4, 1.4), (1.6, 8.6)], 1.5)
-    im = Image.new('RGBA', (11, 10), (0, 0, 0, 0))
+    im = Image.new('RGBA', dsize((11, 10)), (0, 0, 0, 0))
     paint(im, GOLD_TXT, ss.mask())
     return im
 
@@ -703,17 +809,18 @@ def make_close_glyph():
 # ---------------------------------------------------------------- overlay
 
 def make_texel():
-    return Image.new('RGBA', (1, 1), (0, 0, 0, 230))
+    return Image.new('RGBA', dsize((1, 1)), (0, 0, 0, 230))
 
 
 def make_spinner(step):
     """Eight dots; the bright head moves a quarter turn per step, trailing."""
-    im = Image.new('RGBA', (23, 23), (0, 0, 0, 0))
+    im = Image.new('RGBA', dsize((23, 23)), (0, 0, 0, 0))
+    c = grid(23) / 2.0
     head = (2 * step) % 8
     for i in range(8):
         age = (head - i) % 8
         a = math.radians(-90 + i * 45)
-        cx, cy = 11.5 + 8.2 * math.cos(a), 11.5 + 8.2 * math.sin(a)
+        cx, cy = c + 8.2 * math.cos(a), c + 8.2 * math.sin(a)
         ss = SS(23, 23, 8)
         ss.circle(cx, cy, 2.3 - 0.12 * age)
         alpha = [1.0, 0.78, 0.58, 0.44, 0.34, 0.28, 0.24, 0.22][age]
@@ -723,65 +830,71 @@ def make_spinner(step):
 
 # ---------------------------------------------------------------- popup
 
-def popup_inside(x, y):
-    """Pixel (x, y) of bitmap 318 belongs to the popup (not the colour key)."""
-    r = POPUP_R
-    cx = min(max(x + 0.5, r), POPUP_W - r)
-    cy = min(max(y + 0.5, r), POPUP_H - r)
+def popup_inside(x, y, w=POPUP_W, h=POPUP_H, r=POPUP_R):
+    """Pixel (x, y) of the w x h popup bitmap with corner radius r belongs to
+    the popup (not the colour key)."""
+    cx = min(max(x + 0.5, r), w - r)
+    cy = min(max(y + 0.5, r), h - r)
     return (x + 0.5 - cx) ** 2 + (y + 0.5 - cy) ** 2 <= r * r
 
 
 def make_popup_bg():
-    w, h = POPUP_W, POPUP_H
+    w, h = grid(POPUP_W), grid(POPUP_H)
+    W, H = dsize((w, h))
+    R = px(POPUP_R)
     t = POPUP_TITLE_H
     im = vgrad(w, h, [(0.0, (12, 15, 25)), (1.0, (8, 10, 17))])
-    title = Image.new('L', (w, h), 0)
-    ImageDraw.Draw(title).rectangle([0, 0, w - 1, t - 1], fill=255)
+    title = Image.new('L', (W, H), 0)
+    ImageDraw.Draw(title).rectangle([0, 0, W - 1, px(t) - 1], fill=255)
     paint(im, vgrad(w, h, [(0.0, (34, 44, 68)), (0.5, (24, 31, 50)), (1.0, (15, 20, 33))],
                     0, t - 2), title)
     im.alpha_composite(radial(w, t, 120, 30, 300, 60, [(0.0, (120, 96, 56)), (1.0, (0, 0, 0))],
                               [(0.0, (40,)), (1.0, (0,))], step=2), (0, 0))
     d = ImageDraw.Draw(im)
-    d.line([(0, t - 2), (w, t - 2)], fill=(7, 9, 15, 255))
-    d.line([(0, t - 1), (w, t - 1)], fill=(176, 144, 80, 255))
-    glint = Image.new('RGBA', (w, h), (0, 0, 0, 0))
-    gd = ImageDraw.Draw(glint)
-    for x in range(w):  # brighter under the title, quieter at the sides
-        a = int(120 * max(0.0, 1 - abs(x - 200) / 520.0))
-        gd.point((x, t - 1), (255, 232, 170, a))
+    for y, c in ((t - 2, (7, 9, 15, 255)), (t - 1, (176, 144, 80, 255))):
+        for Y in rows(y):
+            d.line([(0, Y), (W, Y)], fill=c)
+    glint = Image.new('RGBA', (W, H), (0, 0, 0, 0))
+    # Brighter under the title, quieter at the sides.
+    hline(ImageDraw.Draw(glint), 0, w, t - 1,
+          lambda x: (255, 232, 170, int(120 * max(0.0, 1 - abs(x - 200) / 520.0))))
     im.alpha_composite(glint)
     shadow = vgrad(w, h, [(0.0, (0, 0, 0)), (1.0, (0, 0, 0))])
-    sm = Image.new('L', (w, h), 0)
+    sm = Image.new('L', (W, H), 0)
     sd = ImageDraw.Draw(sm)
-    for i in range(6):
-        sd.line([(0, t + i), (w, t + i)], fill=int(90 * (1 - i / 6.0)))
+    for Y in range(px(t), px(t + 6)):
+        sd.line([(0, Y), (W, Y)], fill=int(90 * (1 - (Y - px(t)) / K / 6.0)))
     paint(im, shadow, sm)
 
-    im.alpha_composite(emblem(36), (18, 12))
+    im.alpha_composite(emblem(px(36)), (px(18), px(12)))
     fnt = font(CJK_FONT, 19)
-    tw, th, tb = text_size(fnt, '用户登录')
+    tw = text_width(fnt, '用户登录')
     gold_text(im, (64 + tw / 2.0, 30), '用户登录', fnt, shadow=200)
     # Gold edge inside the key-colour cut; the outermost pixel stays dark so
     # the hard colour-key edge does not flicker bright.
+    r = grid(POPUP_R)
     edge = SS(w, h, 4)
-    edge.rrect(1, 1, w - 1, h - 1, POPUP_R - 1)
-    edge.rrect(2.2, 2.2, w - 2.2, h - 2.2, POPUP_R - 2.2, 0)
+    edge.rrect(grid(1), grid(1), w - grid(1), h - grid(1), r - grid(1))
+    edge.rrect(2.2, 2.2, w - 2.2, h - 2.2, r - 2.2, 0)
     paint(im, vgrad(w, h, [(0.0, (236, 206, 140)), (0.12, GOLD), (1.0, (120, 90, 40))]),
           edge.mask())
     rgb = im.convert('RGB')
     # Nothing drawn may land on the key colour by accident.
-    px = rgb.load()
-    for y in range(h):
-        for x in range(w):
-            if px[x, y] == KEY:
-                px[x, y] = (0, 254, 0)
-    for y in list(range(POPUP_R + 1)) + list(range(h - POPUP_R - 1, h)):
-        for x in list(range(POPUP_R + 1)) + list(range(w - POPUP_R - 1, w)):
-            if not popup_inside(x, y):
-                px[x, y] = KEY
-            elif not popup_inside(x - 1, y) or not popup_inside(x + 1, y) or \
-                    not popup_inside(x, y - 1) or not popup_inside(x, y + 1):
-                px[x, y] = (22, 17, 10)
+    pix = rgb.load()
+    for y in range(H):
+        for x in range(W):
+            if pix[x, y] == KEY:
+                pix[x, y] = (0, 254, 0)
+
+    def inside(x, y):
+        return popup_inside(x, y, W, H, R)
+    for y in list(range(R + 1)) + list(range(H - R - 1, H)):
+        for x in list(range(R + 1)) + list(range(W - R - 1, W)):
+            if not inside(x, y):
+                pix[x, y] = KEY
+            elif not inside(x - 1, y) or not inside(x + 1, y) or \
+                    not inside(x, y - 1) or not inside(x, y + 1):
+                pix[x, y] = (22, 17, 10)
     return rgb
 
 
@@ -805,6 +918,7 @@ def write_bmp24(path, rgb):
 
 def edge_fade(w, h, n):
     """Mask that falls to zero at the image border (keeps shadows from being cut)."""
+    w, h, n = px(w), px(h), px(n)
     m = Image.new('L', (w, h), 255)
     d = ImageDraw.Draw(m)
     for i in range(n):
@@ -844,7 +958,7 @@ def landscape(w, h, seed=7):
         m.poly(pts)
         m = m.mask()
         if blur:
-            m = m.filter(ImageFilter.GaussianBlur(blur))
+            m = m.filter(ImageFilter.GaussianBlur(blur * K))
         paint(im, col, m)
 
     ridge(h * 0.72, h * 0.22, 9, (58, 50, 84), 1, blur=0.6)
@@ -876,7 +990,7 @@ def landscape(w, h, seed=7):
             y = base - h * th_ * (0.35 + 0.35 * k)
             win.rrect(cx - 1, y, cx + 1, y + 2.6, 0.5)
     paint(im, (255, 200, 120), win.mask())
-    halo = win.mask().filter(ImageFilter.GaussianBlur(2.5))
+    halo = win.mask().filter(ImageFilter.GaussianBlur(2.5 * K))
     paint(im, (255, 170, 90), scale_mask(halo, 2.5))
     return im
 
@@ -915,17 +1029,16 @@ def gem(base, cx, cy, r, colour=(70, 130, 210)):
 def faded_rule(base, x0, x1, y, cx=None, alpha=210, col=GOLD):
     cx = (x0 + x1) / 2.0 if cx is None else cx
     m = Image.new('L', base.size, 0)
-    d = ImageDraw.Draw(m)
     half = max(cx - x0, x1 - cx)
-    for x in range(int(x0), int(x1)):
-        d.point((x, y), int(alpha * max(0.0, 1 - abs(x + 0.5 - cx) / half) ** 0.7))
+    hline(ImageDraw.Draw(m), int(x0), int(x1), y,
+          lambda x: int(alpha * max(0.0, 1 - abs(x + 0.5 - cx) / half) ** 0.7))
     paint(base, col, m)
 
 
 def make_login():
     W, H = LOGIN_W, LOGIN_H
-    px, py = POPUP_AT
-    pw, ph = POPUP_W, POPUP_H
+    qx, qy = POPUP_AT
+    qw, qh = POPUP_W, POPUP_H
     CX = 198                        # centre of the art column left of the popup
     body = RRect(22, 56, 1194, 732, 22)
     crest = Circle(CX, 126, 90)
@@ -939,9 +1052,9 @@ def make_login():
     feathers = [Convex(leaf_points(b, t, wd)) for b, t, wd in left_wing + right_wing]
     silhouette = [body, ridge_tab] + feathers + [crest, finial]
 
-    out = Image.new('RGBA', (W, H), (0, 0, 0, 0))
+    out = Image.new('RGBA', dsize((W, H)), (0, 0, 0, 0))
     m0 = union_mask(silhouette, W, H, 0.0, 3)
-    shadow = ImageChops.offset(m0, 0, 5).filter(ImageFilter.GaussianBlur(7))
+    shadow = ImageChops.offset(m0, 0, px(5)).filter(ImageFilter.GaussianBlur(7 * K))
     shadow = ImageChops.multiply(scale_mask(shadow, 0.72), edge_fade(W, H, 8))
     paint(out, (0, 0, 0), shadow)
 
@@ -998,7 +1111,7 @@ def make_login():
         a = math.radians(i * 10)
         ticks.circle(cx + (r - 11.5) * math.cos(a), cy + (r - 11.5) * math.sin(a), 1.3 if i % 3 else 2.0)
     paint(out, GOLD, ticks.mask(), 0.85, at=o)
-    out.alpha_composite(emblem(120), (cx - 60, cy - 62))
+    out.alpha_composite(emblem(px(120)), (px(cx - 60), px(cy - 62)))
     fo = (CX - 18, 0)
     rim(out, [finial], fo, (36, 54), (1.0, 3.0, 4.0),
         fill=vgrad(36, 54, [(0.0, (110, 170, 240)), (0.5, (56, 112, 196)), (1.0, (20, 44, 96))]), s=4)
@@ -1018,36 +1131,36 @@ def make_login():
                                                       (ax1 - ax0) / 2.0)]
     o = (ax0 - 2, ay0 - 2)
     size = (ax1 - ax0 + 4, ay1 - ay0 + 4)
-    view = Image.new('RGBA', size, (0, 0, 0, 0))
-    view.alpha_composite(landscape(ax1 - ax0, ay1 - ay0), (2, 2))
+    view = Image.new('RGBA', dsize(size), (0, 0, 0, 0))
+    view.alpha_composite(landscape(ax1 - ax0, ay1 - ay0), (px(2), px(2)))
     rim(out, arch, o, size, (1.2, 4.2, 5.4), fill=view)
     vign = union_mask(arch, size[0], size[1], 5.4, 3, o)
     inner_sh = ImageChops.subtract(vign, union_mask(arch, size[0], size[1], 14, 3, o)).filter(
-        ImageFilter.GaussianBlur(4))
+        ImageFilter.GaussianBlur(4 * K))
     paint(out, (0, 0, 0), ImageChops.multiply(inner_sh, vign), 0.7, at=o)
     gem(out, (ax0 + ax1) / 2.0, ay0 + 1, 7)
 
     # Recessed seat for the popup.
-    seat = RRect(px - 8, py - 8, px + pw + 8, py + ph + 8, 18)
-    o = (px - 10, py - 10)
-    size = (pw + 20, ph + 20)
+    seat = RRect(qx - 8, qy - 8, qx + qw + 8, qy + qh + 8, 18)
+    o = (qx - 10, qy - 10)
+    size = (qw + 20, qh + 20)
     recess = vgrad(size[0], size[1], [(0.0, (6, 8, 14)), (1.0, (4, 5, 9))])
     rim(out, [seat], o, size, (1.2, 4.0, 5.2), fill=recess)
-    for sx, sy, x, y in ((1, 1, px - 14, py - 14), (-1, 1, px + pw + 14, py - 14),
-                         (1, -1, px - 14, py + ph + 14), (-1, -1, px + pw + 14, py + ph + 14)):
+    for sx, sy, x, y in ((1, 1, qx - 14, qy - 14), (-1, 1, qx + qw + 14, qy - 14),
+                         (1, -1, qx - 14, qy + qh + 14), (-1, -1, qx + qw + 14, qy + qh + 14)):
         st = SS(12, 12, 4, (x - 6, y - 6))
         st.poly(star_points(x, y, 5, 1.8))
         paint(out, GOLD_HI, st.mask(), 0.9, at=(x - 6, y - 6))
 
     # Right column: a hanging chain of studs.
-    rx = (px + pw + 8 + 1194) // 2
+    rx = (qx + qw + 8 + 1194) // 2
     faded_rule_v(out, rx, 110, 590)
     for y, rr in ((130, 4), (350, 8), (570, 4)):
         gem(out, rx, y, rr)
 
     # Footer: one divider, then a quiet strip for the version text.
-    faded_rule(out, px + 40, px + pw - 40, 640, alpha=170)
-    gem(out, px + pw / 2.0, 640, 5)
+    faded_rule(out, qx + 40, qx + qw - 40, 640, alpha=170)
+    gem(out, qx + qw / 2.0, 640, 5)
     corner_bracket(out, 1176, 74, -1, 1)
     corner_bracket(out, 40, 714, 1, -1)
     return out
@@ -1055,11 +1168,10 @@ def make_login():
 
 def faded_rule_v(base, x, y0, y1, alpha=150):
     m = Image.new('L', base.size, 0)
-    d = ImageDraw.Draw(m)
     cy = (y0 + y1) / 2.0
     half = (y1 - y0) / 2.0
-    for y in range(int(y0), int(y1)):
-        d.point((x, y), int(alpha * max(0.0, 1 - abs(y + 0.5 - cy) / half) ** 0.5))
+    vline(ImageDraw.Draw(m), x, int(y0), int(y1),
+          lambda y: int(alpha * max(0.0, 1 - abs(y + 0.5 - cy) / half) ** 0.5))
     paint(base, GOLD, m)
 
 
@@ -1074,14 +1186,14 @@ def ico_bytes(images):
     offset = 6 + 16 * n
     for im in images:
         w, h = im.size
-        px = im.load()
+        pix = im.load()
         xor = bytearray()
         mask_row = ((w + 31) // 32) * 4
         andm = bytearray()
         for y in range(h - 1, -1, -1):
             bits = bytearray(mask_row)
             for x in range(w):
-                r, g, b, a = px[x, y]
+                r, g, b, a = pix[x, y]
                 xor += bytes((b, g, r, a))
                 if a == 0:
                     bits[x // 8] |= 0x80 >> (x % 8)
@@ -1097,11 +1209,11 @@ def ico_bytes(images):
 def clear_transparent(im):
     """Fully transparent pixels carry black, so old blitters show no fringe."""
     out = im.copy()
-    px = out.load()
+    pix = out.load()
     for y in range(out.size[1]):
         for x in range(out.size[0]):
-            if px[x, y][3] == 0:
-                px[x, y] = (0, 0, 0, 0)
+            if pix[x, y][3] == 0:
+                pix[x, y] = (0, 0, 0, 0)
     return out
 
 
@@ -1139,12 +1251,13 @@ def make_uninstall_icon():
 
 # ---------------------------------------------------------------- the set
 
-def build():
-    """Returns {file name: (kind, image)} for everything in res/skin."""
+def build_scale(step):
+    """{file name: (kind, id, image)} of everything drawn at the current scale;
+    ids are the 96-DPI ones plus step."""
     out = {}
 
     def png(i, im):
-        out['png_%d.png' % i] = ('PNG', i, im)
+        out['png_%d.png' % (i + step)] = ('PNG', i + step, im)
 
     png(203, make_title_left())
     png(172, make_title_middle())
@@ -1171,13 +1284,23 @@ def build():
                                                   ('min', 'pressed'), ('close', 'normal'),
                                                   ('close', 'hover'), ('close', 'pressed')]):
         png(i, icon_button(kind, state, (29, 30)))
-    out['bmp_318.bmp'] = ('BITMAP', 318, make_popup_bg())
-    out['icon_273.ico'] = ('ICON', 273, [clear_transparent(emblem(n)) for n in (16, 32, 48)])
+    out['bmp_%d.bmp' % (318 + step)] = ('BITMAP', 318 + step, make_popup_bg())
     return out
 
 
-# What --check expects: id -> (file, width, height). Sizes come from how the
-# program lays the images out, not from the drawing code.
+def build():
+    """Returns {file name: (kind, id, image)} for everything in res/skin."""
+    out = {}
+    for k, step in SCALES:
+        with scale(k):
+            out.update(build_scale(step))
+    out['icon_273.ico'] = ('ICON', 273, [clear_transparent(emblem(n)) for n in ICON_SIZES])
+    return out
+
+
+# What --check expects: id -> (width, height) at 96 DPI; the larger scales are
+# MulDiv of these. Sizes come from how the program lays the images out, not
+# from the drawing code.
 EXPECTED_PNG = {
     203: (203, 30), 172: (1, 30), 206: (92, 30),
     207: (28, 26), 208: (28, 26), 227: (28, 26),
@@ -1202,9 +1325,12 @@ EXPECTED_PNG = {
 def rc2_text():
     lines = ['// Skin resources, written by tools/skin/make_skin.py; do not edit.',
              '// Paths are relative to res/.']
-    for i in sorted(EXPECTED_PNG):
-        lines.append('%d PNG "skin/png_%d.png"' % (i, i))
-    lines.append('318 BITMAP "skin/bmp_318.bmp"')
+    steps = [step for _k, step in SCALES]
+    for step in steps:
+        for i in sorted(EXPECTED_PNG):
+            lines.append('%d PNG "skin/png_%d.png"' % (i + step, i + step))
+    for step in steps:
+        lines.append('%d BITMAP "skin/bmp_%d.bmp"' % (318 + step, 318 + step))
     lines.append('273 ICON "skin/icon_273.ico"')
     return '\n'.join(lines) + '\n'
 
@@ -1253,72 +1379,105 @@ def read_ico(path):
     return out, len(data)
 
 
+# The program's scales: dpi, and what it adds to a 96-DPI resource id.
+CHECK_DPIS = ((96, 0), (144, 1000), (192, 2000))
+
+
+def muldiv(v, dpi):
+    """MulDiv(v, dpi, 96) for v >= 0, as the program scales its layout."""
+    return (v * dpi + 48) // 96
+
+
+def check_bmp(path, w, h, r, fail):
+    name = os.path.basename(path)
+    try:
+        data = open(path, 'rb').read()
+        magic, fsize, _a, _b, off = struct.unpack_from('<2sIHHI', data, 0)
+        hs, bw, bh, planes, bpp, comp = struct.unpack_from('<IiiHHI', data, 14)
+    except (OSError, struct.error) as e:
+        fail('%s: %s' % (name, e))
+        return
+    row = (bw * 3 + 3) & ~3
+    if (magic, hs, bw, bh, planes, bpp, comp) != (b'BM', 40, w, h, 1, 24, 0) or \
+            off != 54 or fsize != len(data) or len(data) != 54 + row * h:
+        fail('%s: must be an uncompressed bottom-up 24-bit %dx%d BMP' % (name, w, h))
+        return
+    for y in range(h):
+        r0 = 54 + (h - 1 - y) * row
+        line = data[r0:r0 + 3 * w]
+        for x in range(w):
+            b, g, rr = line[3 * x:3 * x + 3]
+            inside = popup_inside(x, y, w, h, r)
+            if ((rr, g, b) == KEY) == inside:
+                fail('%s: pixel (%d, %d) %s' % (
+                    name, x, y, 'is key green inside the panel' if inside
+                    else 'outside the panel is not key green'))
+                return
+            # Green-tinted pixels next to the key would read as a fringe.
+            if inside and g > max(rr, b) + 8:
+                fail('%s: pixel (%d, %d) inside the panel is green-tinted %s' % (
+                    name, x, y, (rr, g, b)))
+                return
+
+
+def check_scale(dpi, step, fail):
+    def sz(v):
+        return muldiv(v, dpi)
+
+    def name(i):
+        return 'png_%d.png' % (i + step)
+
+    for i, (w, h) in sorted(EXPECTED_PNG.items()):
+        try:
+            im = Image.open(os.path.join(SKIN_DIR, name(i)))
+            im.load()
+        except (OSError, ValueError) as e:
+            fail('%s: %s' % (name(i), e))
+            continue
+        if im.format != 'PNG' or im.size != (sz(w), sz(h)) or im.mode != 'RGBA':
+            fail('%s: %s %s %dx%d, PNG RGBA %dx%d expected' % (
+                name(i), im.format, im.mode, im.size[0], im.size[1], sz(w), sz(h)))
+    # Pixel-level promises other code relies on.
+    try:
+        texel = Image.open(os.path.join(SKIN_DIR, name(275)))
+        if texel.mode != 'RGBA' or texel.getcolors() != [(texel.size[0] * texel.size[1], (0, 0, 0, 230))]:
+            fail('%s: must be RGBA (0, 0, 0, 230) throughout' % name(275))
+        login = Image.open(os.path.join(SKIN_DIR, name(319)))
+        if login.mode != 'RGBA':
+            fail('%s: must carry per-pixel alpha' % name(319))
+        else:
+            a = login.getchannel('A')
+            lw, lh = login.size
+            corners = [a.getpixel(p) for p in ((0, 0), (lw - 1, 0), (0, lh - 1), (lw - 1, lh - 1))]
+            hist = a.histogram()
+            if any(corners) or not any(hist[1:255]) or not hist[255]:
+                fail('%s: needs transparent corners, opaque panel and soft shadow' % name(319))
+        left, mid, right = (Image.open(os.path.join(SKIN_DIR, name(i))).convert('RGBA')
+                            for i in (203, 172, 206))
+        col = [mid.getpixel((0, y)) for y in range(mid.size[1])]
+        if any([mid.getpixel((x, y)) for y in range(mid.size[1])] != col
+               for x in range(mid.size[0])):
+            fail('%s: columns differ, it would not tile' % name(172))
+        if [left.getpixel((left.size[0] - 1, y)) for y in range(left.size[1])] != col or \
+                [right.getpixel((0, y)) for y in range(right.size[1])] != col:
+            fail('title strip: %s and %s must meet the %s column without a seam' % (
+                name(203), name(206), name(172)))
+    except (OSError, ValueError) as e:
+        fail(str(e))
+    check_bmp(os.path.join(SKIN_DIR, 'bmp_%d.bmp' % (318 + step)),
+              sz(POPUP_W), sz(POPUP_H), sz(POPUP_R), fail)
+
+
 def check():
     errors = []
 
     def fail(msg):
         errors.append(msg)
 
-    for i, (w, h) in sorted(EXPECTED_PNG.items()):
-        path = os.path.join(SKIN_DIR, 'png_%d.png' % i)
-        try:
-            im = Image.open(path)
-            im.load()
-        except (OSError, ValueError) as e:
-            fail('png_%d.png: %s' % (i, e))
-            continue
-        if im.format != 'PNG' or im.size != (w, h):
-            fail('png_%d.png: %s %dx%d, PNG %dx%d expected' % (i, im.format, im.size[0], im.size[1], w, h))
-    # Pixel-level promises other code relies on.
-    try:
-        texel = Image.open(os.path.join(SKIN_DIR, 'png_275.png'))
-        if texel.mode != 'RGBA' or texel.getpixel((0, 0)) != (0, 0, 0, 230):
-            fail('png_275.png: must be one RGBA pixel (0, 0, 0, 230)')
-        login = Image.open(os.path.join(SKIN_DIR, 'png_319.png'))
-        if login.mode != 'RGBA':
-            fail('png_319.png: must carry per-pixel alpha')
-        else:
-            a = login.getchannel('A')
-            corners = [a.getpixel(p) for p in ((0, 0), (LOGIN_W - 1, 0), (0, LOGIN_H - 1),
-                                               (LOGIN_W - 1, LOGIN_H - 1))]
-            hist = a.histogram()
-            if any(corners) or not any(hist[1:255]) or not hist[255]:
-                fail('png_319.png: needs transparent corners, opaque panel and soft shadow')
-        left, mid, right = (Image.open(os.path.join(SKIN_DIR, 'png_%d.png' % i)).convert('RGBA')
-                            for i in (203, 172, 206))
-        col = [mid.getpixel((0, y)) for y in range(STRIP_H)]
-        if [left.getpixel((left.size[0] - 1, y)) for y in range(STRIP_H)] != col or \
-                [right.getpixel((0, y)) for y in range(STRIP_H)] != col:
-            fail('title strip: 203 and 206 must meet the 172 column without a seam')
-    except (OSError, ValueError) as e:
-        fail(str(e))
+    for dpi, step in CHECK_DPIS:
+        check_scale(dpi, step, fail)
 
-    path = os.path.join(SKIN_DIR, 'bmp_318.bmp')
-    try:
-        data = open(path, 'rb').read()
-        magic, fsize, _a, _b, off = struct.unpack_from('<2sIHHI', data, 0)
-        hs, w, h, planes, bpp, comp = struct.unpack_from('<IiiHHI', data, 14)
-        row = (w * 3 + 3) & ~3
-        if (magic, hs, w, h, planes, bpp, comp) != (b'BM', 40, POPUP_W, POPUP_H, 1, 24, 0) or \
-                off != 54 or fsize != len(data) or len(data) != 54 + row * h:
-            fail('bmp_318.bmp: must be an uncompressed bottom-up 24-bit %dx%d BMP' % (POPUP_W, POPUP_H))
-        else:
-            for y in range(h):
-                r0 = 54 + (h - 1 - y) * row
-                for x in range(w):
-                    b, g, r = data[r0 + 3 * x:r0 + 3 * x + 3]
-                    if ((r, g, b) == KEY) == popup_inside(x, y):
-                        fail('bmp_318.bmp: pixel (%d, %d) %s' % (
-                            x, y, 'is key green inside the panel' if popup_inside(x, y)
-                            else 'outside the panel is not key green'))
-                        break
-                else:
-                    continue
-                break
-    except (OSError, struct.error) as e:
-        fail('bmp_318.bmp: %s' % e)
-
-    for path, sizes, total in ((os.path.join(SKIN_DIR, 'icon_273.ico'), [16, 32, 48], None),
+    for path, sizes, total in ((os.path.join(SKIN_DIR, 'icon_273.ico'), [16, 20, 24, 32, 40, 48, 64], None),
                                (UNINSTALL_ICO, [16], 1150)):
         try:
             entries, n = read_ico(path)
@@ -1333,6 +1492,9 @@ def check():
         have = open(os.path.join(SKIN_DIR, 'skin.rc2')).read()
         if have != rc2_text():
             fail('skin.rc2: out of date, run make_skin.py')
+        listed = set(l.split('"skin/')[1].rstrip('"') for l in have.splitlines() if '"skin/' in l)
+        for f in sorted(set(os.listdir(SKIN_DIR)) - listed - {'skin.rc2'}):
+            fail('%s: not in skin.rc2, left over?' % f)
     except OSError as e:
         fail('skin.rc2: %s' % e)
 
@@ -1433,12 +1595,12 @@ def sheet(path):
 
     # Icons.
     entries, _n = read_ico(os.path.join(SKIN_DIR, 'icon_273.ico'))
-    x = 1230
+    x = 1090
     for w_, h_, bpp, blob in entries:
         im = Image.frombytes('RGBA', (w_, h_), blob[40:40 + w_ * h_ * 4], 'raw', 'BGRA', 0, -1)
         S.alpha_composite(im, (x, 900))
-        S.alpha_composite(im.resize((w_ * 4, h_ * 4), NEAREST), (x, 960))
-        x += w_ * 4 + 10
+        S.alpha_composite(im.resize((w_ * 2, h_ * 2), NEAREST), (x, 980))
+        x += w_ * 2 + 8
     entries, _n = read_ico(UNINSTALL_ICO)
     w_, h_, bpp, blob = entries[0]
     im = Image.frombytes('RGBA', (w_, h_), blob[40:40 + w_ * h_ * 4], 'raw', 'BGRA', 0, -1)
