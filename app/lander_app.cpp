@@ -11,7 +11,6 @@
 #include "install/browser_features.h"
 #include "install/uninstall.h"
 #include "login/login_picture.h"
-#include "login/page_engine_warmup.h"
 #include "res/resource.h"
 
 #include <windows.h>
@@ -115,14 +114,12 @@ void CLander_Q5App::RunLauncher() {
     // the login page's browser exists. The game process shares the name.
     // The login picture is composed meanwhile, on a thread of its own.
     login_picture::StartComposing();
-    page_engine_warmup::Start();
     WriteBrowserFeatures(fw::FileNameOf(fw::ModulePath()));
     startup_trace::Mark(L"browser features");
     CLander_Q5Dlg frame;
     m_pMainWnd = &frame;
     frame.DoModal();
     login_picture::Abandon();
-    page_engine_warmup::Settle();
     frame.DestroyWindow();
     if (m_pMainWnd == &frame)
         m_pMainWnd = nullptr;

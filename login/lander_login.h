@@ -53,7 +53,7 @@ private:
     void StartOle();
     void CompleteFirstRunChores();
     static constexpr UINT_PTR kFinishStartTimer = 1;
-    static constexpr UINT kFinishStartDelayMs = USER_TIMER_MINIMUM;
+    static constexpr UINT kFinishStartDelayMs = 20;
     static constexpr UINT_PTR kChoresLatestTimer = 2;
     static constexpr UINT kChoresLatestDelayMs = 3000;
 
