@@ -9,7 +9,8 @@ constexpr UINT WM_GAMEWND_READY = WM_USER + 2001;
 // Frame -> game window, posted: navigate to the command line's game URL again.
 constexpr UINT WM_GAMEWND_RELOAD = WM_USER + 2002;
 // Frame -> game window, sent: wParam 0 keeps the title strip free, any other
-// value covers the frame's whole client area.
+// value covers the frame's whole client area; lParam is the strip's height
+// at the frame's display scale (0: the game window works it out).
 constexpr UINT WM_GAMEWND_RESIZE = WM_USER + 2003;
 
 // Height of the frame's title strip that the game window leaves free.

@@ -11,6 +11,9 @@
 # ORV_WINDOW_MANAGER  a window manager to run on the private display
 # ORV_PANEL=bottom|top|left  a 40-pixel desktop panel on that edge, with the
 #                     window manager only (tools/wine/panel.py)
+# ORV_LOG_PIXELS=120|144|192  the display scale (125, 150, 200 %) of the test's
+#                     prefix; 96 (100 %) otherwise
+# ORV_SCREEN_SIZE=WxH  the private display's size (default 1280x1024)
 set -u
 # ctest's discovery (--gtest_list_tests) only lists the tests: no desktop.
 listing=0
@@ -105,6 +108,20 @@ prefix=$(mktemp -d "$scratch/prefix.XXXXXX")
 copy_template "$prefix"
 exec 9>&-
 
+# set_log_pixels USER_REG DPI: Wine takes the display scale from the user's
+# desktop settings, read when the prefix starts.
+set_log_pixels() {
+  awk -v value="$(printf 'dword:%08x' "$2")" '
+    /^\[/ { desktop = index($0, "[Control Panel\\\\Desktop]") == 1 }
+    desktop && /^"LogPixels"=/ { next }
+    { print }
+    desktop && /^#time=/ { print "\"LogPixels\"=" value }
+  ' "$1" > "$1.new" && mv "$1.new" "$1"
+}
+if [ -n "${ORV_LOG_PIXELS:-}" ]; then
+  set_log_pixels "$prefix/user.reg" "$ORV_LOG_PIXELS"
+fi
+
 # ORV_WINE_LANG runs the test in another locale (for example zh_CN.UTF-8 for
 # the Chinese ANSI code page); the template above keeps the caller's.
 if [ -n "${ORV_WINE_LANG:-}" ]; then export LANG="$ORV_WINE_LANG"; unset LC_ALL; fi
@@ -118,7 +135,7 @@ mkdir -p "$XDG_DATA_HOME"
 xvfb_pid=
 if [ "${ORV_SHARED_DISPLAY:-0}" != 1 ] && command -v Xvfb >/dev/null 2>&1; then
   display_file=$(mktemp "$scratch/display.XXXXXX")
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" \
+  Xvfb -displayfd 3 -screen 0 "${ORV_SCREEN_SIZE:-1280x1024}x24" -nolisten tcp 3>"$display_file" \
       >/dev/null 2>&1 </dev/null &
   xvfb_pid=$!
   for _ in $(seq 200); do [ -s "$display_file" ] && break; sleep 0.05; done

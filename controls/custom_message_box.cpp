@@ -2,6 +2,7 @@
 
 #include "controls/mem_dc.h"
 #include "controls/skin_text.h"
+#include "framework/dpi.h"
 #include "resource.h"
 
 #include <windowsx.h>
@@ -36,24 +37,39 @@ BOOL CCustomMessageBox::OnInitDialog() {
     // The caption is drawn; the window text carries it too, for the task
     // switcher and for tools that find windows by title.
     ::SetWindowTextW(m_hWnd, m_caption.c_str());
-    ::SetWindowPos(m_hWnd, nullptr, 0, 0, kBoxWidth, kBoxHeight, SWP_NOMOVE | SWP_NOZORDER);
+    m_scale = fw::ScaleOf(m_hWnd);
+    ::SetWindowPos(m_hWnd, nullptr, 0, 0, m_scale(kBoxWidth), m_scale(kBoxHeight), SWP_NOMOVE | SWP_NOZORDER);
     LONG_PTR style = ::GetWindowLongPtrW(m_hWnd, GWL_STYLE);
     style = (style | WS_MINIMIZEBOX | WS_SYSMENU) & ~static_cast<LONG_PTR>(WS_CAPTION);
     ::SetWindowLongPtrW(m_hWnd, GWL_STYLE, style);
     PlaceButtons();
-    m_background = LoadPngImage(IDB_PNG_MSGBOX_BACKGROUND);
+    m_background = LoadPngImage(IDB_PNG_MSGBOX_BACKGROUND, m_scale.dpi);
     return TRUE;
+}
+
+// Moved to a monitor with another scale: the box drawn again at that scale,
+// where the system suggests.
+void CCustomMessageBox::OnDpiChanged(UINT dpi, const RECT& suggested) {
+    if (dpi == m_scale.dpi)
+        return;
+    m_scale = fw::DpiScale{dpi};
+    ::SetWindowPos(m_hWnd, nullptr, suggested.left, suggested.top, m_scale(kBoxWidth), m_scale(kBoxHeight),
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+    PlaceButtons();
+    m_background = LoadPngImage(IDB_PNG_MSGBOX_BACKGROUND, m_scale.dpi);
+    ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 void CCustomMessageBox::PlaceButtons() {
     RECT client{};
     ::GetClientRect(m_hWnd, &client);
-    ::SetWindowPos(m_btnClose, nullptr, client.right - 25, 10, 28, 26, SWP_NOZORDER);
-    m_btnClose.SetImages(IDB_PNG_MSGBOX_CLOSE, IDB_PNG_MSGBOX_CLOSE, IDB_PNG_MSGBOX_CLOSE);
-    ::SetWindowPos(m_btnOk, nullptr, 45, client.bottom - 45, 82, 34, SWP_NOZORDER);
-    m_btnOk.SetImages(IDB_PNG_MSGBOX_OK, IDB_PNG_MSGBOX_OK_LIT, IDB_PNG_MSGBOX_OK_LIT);
-    ::SetWindowPos(m_btnCancel, nullptr, 137, client.bottom - 45, 82, 34, SWP_NOZORDER);
-    m_btnCancel.SetImages(IDB_PNG_MSGBOX_CANCEL, IDB_PNG_MSGBOX_CANCEL_LIT, IDB_PNG_MSGBOX_CANCEL_LIT);
+    const fw::DpiScale& s = m_scale;
+    ::SetWindowPos(m_btnClose, nullptr, client.right - s(25), s(10), s(28), s(26), SWP_NOZORDER);
+    m_btnClose.SetImages(IDB_PNG_MSGBOX_CLOSE, IDB_PNG_MSGBOX_CLOSE, IDB_PNG_MSGBOX_CLOSE, s.dpi);
+    ::SetWindowPos(m_btnOk, nullptr, s(45), client.bottom - s(45), s(82), s(34), SWP_NOZORDER);
+    m_btnOk.SetImages(IDB_PNG_MSGBOX_OK, IDB_PNG_MSGBOX_OK_LIT, IDB_PNG_MSGBOX_OK_LIT, s.dpi);
+    ::SetWindowPos(m_btnCancel, nullptr, s(137), client.bottom - s(45), s(82), s(34), SWP_NOZORDER);
+    m_btnCancel.SetImages(IDB_PNG_MSGBOX_CANCEL, IDB_PNG_MSGBOX_CANCEL_LIT, IDB_PNG_MSGBOX_CANCEL_LIT, s.dpi);
 }
 
 BOOL CCustomMessageBox::OnEraseBkgnd(HDC dc) {
@@ -65,14 +81,17 @@ BOOL CCustomMessageBox::OnEraseBkgnd(HDC dc) {
     {
         Gdiplus::Graphics graphics(buffer.get());
         DrawImageAt(graphics, m_background.get(), 0, 0);
-        const auto captionFont = CreateSkinFont(L"微软雅黑", 15, Gdiplus::FontStyleBold);
-        const auto textFont = CreateSkinFont(L"arial", 11, Gdiplus::FontStyleRegular);
+        const fw::DpiScale& s = m_scale;
+        const auto captionFont = CreateSkinFont(L"微软雅黑", s(15.0f), Gdiplus::FontStyleBold);
+        const auto textFont = CreateSkinFont(L"arial", s(11.0f), Gdiplus::FontStyleRegular);
         TextStyle style;
         style.alignment = Gdiplus::StringAlignmentCenter;
         style.trimming = Gdiplus::StringTrimmingEllipsisCharacter;
         style.color = kTextColor;
-        DrawSkinText(graphics, m_caption, captionFont.get(), Gdiplus::RectF(85, 7, 100, 25), style);
-        DrawSkinText(graphics, m_text, textFont.get(), Gdiplus::RectF(28, 33, 220, 30), style);
+        DrawSkinText(graphics, m_caption, captionFont.get(), Gdiplus::RectF(s(85.0f), s(7.0f), s(100.0f), s(25.0f)),
+                     style);
+        DrawSkinText(graphics, m_text, textFont.get(), Gdiplus::RectF(s(28.0f), s(33.0f), s(220.0f), s(30.0f)),
+                     style);
     }
     ::BitBlt(dc, 0, 0, client.right, client.bottom, buffer.get(), 0, 0, SRCCOPY);
     return TRUE;
@@ -93,6 +112,9 @@ LRESULT CCustomMessageBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
     switch (message) {
     case WM_ERASEBKGND:
         return OnEraseBkgnd(reinterpret_cast<HDC>(wParam));
+    case WM_DPICHANGED:
+        OnDpiChanged(LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+        return 0;
     case WM_NCHITTEST:
         return OnNcHitTest(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
     case WM_COMMAND:

@@ -7,6 +7,7 @@
 #include "controls/png_image.h"
 #include "controls/touch_button.h"
 #include "framework/dialog.h"
+#include "framework/dpi_scale.h"
 
 #include <string>
 
@@ -34,11 +35,13 @@ private:
     LRESULT OnNcHitTest(POINT screenPoint);
     void OnBtnClose();
     void PlaceButtons();
+    void OnDpiChanged(UINT dpi, const RECT& suggested);
 
     CTouchButton m_btnOk;
     CTouchButton m_btnCancel;
     CTouchButton m_btnClose;
     PngImagePtr m_background;
+    fw::DpiScale m_scale;
     std::wstring m_caption = L"温馨提示";
     std::wstring m_text;
 };

@@ -3,6 +3,7 @@
 #include "controls/mem_dc.h"
 #include "controls/skin_layout.h"
 #include "controls/skin_text.h"
+#include "framework/dpi.h"
 #include "framework/strings.h"
 #include "resource.h"
 
@@ -25,11 +26,7 @@ CMenbanDlg::~CMenbanDlg() {
 }
 
 BOOL CMenbanDlg::OnInitDialog() {
-    m_texture = LoadPngImage(IDB_PNG_MENBAN_TEXEL);
-    m_frame1 = LoadPngImage(IDB_PNG_MENBAN_FRAME1);
-    m_frame2 = LoadPngImage(IDB_PNG_MENBAN_FRAME2);
-    m_frame3 = LoadPngImage(IDB_PNG_MENBAN_FRAME3);
-    m_frame4 = LoadPngImage(IDB_PNG_MENBAN_FRAME4);
+    LoadImages(fw::DpiOfWindow(m_hWnd));
     m_currentFrame = m_frame1.get();
     m_frameCounter = 1;
     ::SetWindowLongPtrW(m_hWnd, GWL_EXSTYLE, ::GetWindowLongPtrW(m_hWnd, GWL_EXSTYLE) | WS_EX_LAYERED);
@@ -69,12 +66,35 @@ UINT CMenbanDlg::CurrentFrameId() const {
     return IDB_PNG_MENBAN_FRAME4;
 }
 
+void CMenbanDlg::LoadImages(UINT dpi) {
+    m_dpi = dpi;
+    m_texture = LoadPngImage(IDB_PNG_MENBAN_TEXEL, dpi);
+    m_frame1 = LoadPngImage(IDB_PNG_MENBAN_FRAME1, dpi);
+    m_frame2 = LoadPngImage(IDB_PNG_MENBAN_FRAME2, dpi);
+    m_frame3 = LoadPngImage(IDB_PNG_MENBAN_FRAME3, dpi);
+    m_frame4 = LoadPngImage(IDB_PNG_MENBAN_FRAME4, dpi);
+}
+
+// Moved to a monitor with another scale: the same step of the icon, drawn
+// at that scale. Its place is the owner's to give.
+void CMenbanDlg::OnDpiChanged(UINT dpi) {
+    if (dpi == m_dpi)
+        return;
+    const UINT step = CurrentFrameId();
+    LoadImages(dpi);
+    m_currentFrame = step == IDB_PNG_MENBAN_FRAME2   ? m_frame2.get()
+                     : step == IDB_PNG_MENBAN_FRAME3 ? m_frame3.get()
+                     : step == IDB_PNG_MENBAN_FRAME4 ? m_frame4.get()
+                                                     : m_frame1.get();
+    ::InvalidateRect(m_hWnd, nullptr, TRUE);
+}
+
 RECT CMenbanDlg::IconRect() const {
     RECT client{};
     ::GetClientRect(m_hWnd, &client);
     const int imageWidth = m_currentFrame ? static_cast<int>(m_currentFrame->Width()) : 0;
     const int imageHeight = m_currentFrame ? static_cast<int>(m_currentFrame->Height()) : 0;
-    const IntRect icon = OverlayIconRect(client.right, client.bottom, imageWidth, imageHeight);
+    const IntRect icon = OverlayIconRect(client.right, client.bottom, imageWidth, imageHeight, m_dpi);
     return {icon.left, icon.top, icon.right, icon.bottom};
 }
 
@@ -97,7 +117,7 @@ void CMenbanDlg::SetText(const std::wstring& text) {
 RECT CMenbanDlg::TextRect() const {
     RECT client{};
     ::GetClientRect(m_hWnd, &client);
-    const FloatBox box = OverlayTextBox(client.right, client.bottom);
+    const FloatBox box = OverlayTextBox(client.right, client.bottom, m_dpi);
     // Whole pixels around the box, so antialiased edges are repainted too.
     return {static_cast<LONG>(box.x) - 1, static_cast<LONG>(box.y) - 1, static_cast<LONG>(box.x + box.width) + 2,
             static_cast<LONG>(box.y + box.height) + 2};
@@ -114,15 +134,15 @@ void CMenbanDlg::Draw(HDC dc, int width, int height) {
     }
     if (m_currentFrame) {
         const IntRect icon = OverlayIconRect(width, height, static_cast<int>(m_currentFrame->Width()),
-                                             static_cast<int>(m_currentFrame->Height()));
+                                             static_cast<int>(m_currentFrame->Height()), m_dpi);
         DrawImageAt(graphics, m_currentFrame, icon.left, icon.top);
     }
-    const auto font = CreateSkinFont(L"arial", 14, Gdiplus::FontStyleRegular);
+    const auto font = CreateSkinFont(L"arial", fw::ScaleForDpi(14.0f, m_dpi), Gdiplus::FontStyleRegular);
     TextStyle style;
     style.alignment = Gdiplus::StringAlignmentCenter;
     style.trimming = Gdiplus::StringTrimmingEllipsisWord;
     style.color = kTextColor;
-    const FloatBox box = OverlayTextBox(width, height);
+    const FloatBox box = OverlayTextBox(width, height, m_dpi);
     DrawSkinText(graphics, Text(), font.get(),
                  Gdiplus::RectF(box.x, box.y, box.width, box.height), style);
 }
@@ -156,6 +176,9 @@ LRESULT CMenbanDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_TIMER:
         OnTimer(wParam);
+        return 0;
+    case WM_DPICHANGED:
+        OnDpiChanged(LOWORD(wParam));
         return 0;
     default:
         return fw::Dialog::WindowProc(message, wParam, lParam);

@@ -46,6 +46,8 @@ private:
     void OnTimer(UINT_PTR id);
     void Draw(HDC dc, int width, int height);
     RECT TextRect() const;
+    void LoadImages(UINT dpi);
+    void OnDpiChanged(UINT dpi);
 
     PngImagePtr m_texture;
     PngImagePtr m_frame1;
@@ -55,6 +57,7 @@ private:
     const PngImage* m_currentFrame = nullptr;
     std::int32_t m_frameCounter = 0;
     std::wstring m_text;
+    UINT m_dpi = 96;  // the scale of its images, text and places
 };
 
 }  // namespace controls

@@ -1,6 +1,8 @@
 #include "controls/png_image.h"
 
+#include "controls/skin_layout.h"
 #include "framework/app.h"
+#include "framework/dpi_scale.h"
 
 #include <cstring>
 
@@ -34,6 +36,48 @@ bool CopyPngResource(UINT id, UINT allocFlags, StreamOverCopy* copy) {
     return true;
 }
 
+// The 96-DPI image's size, read from its header without decoding it.
+PixelSize BaseSizeOf(UINT id) {
+    const fw::ResourceBytes bytes = fw::FindResourceBytes(fw::ResourceModule(), MAKEINTRESOURCEW(id), L"PNG");
+    return PngHeaderSize(static_cast<const unsigned char*>(bytes.data), bytes.size);
+}
+
+// The nearest drawn scale of `id` for `dpi` and the size it must show at;
+// the 96-DPI image when that scale was not drawn.
+UINT DrawnIdFor(UINT id, UINT dpi, PixelSize* target) {
+    const PixelSize base = BaseSizeOf(id);
+    *target = {fw::ScaleForDpi(base.width, dpi), fw::ScaleForDpi(base.height, dpi)};
+    const UINT scaled = SkinResourceId(id, dpi);
+    if (scaled != id && BaseSizeOf(scaled).width > 0)
+        return scaled;
+    return id;
+}
+
+// A copy of the image at exactly that size, filtered as finely as GDI+ can;
+// edge pixels repeat rather than fade into nothing.
+std::unique_ptr<Gdiplus::Bitmap> ResampledTo(Gdiplus::Image* image, PixelSize size) {
+    if (!image || size.width <= 0 || size.height <= 0)
+        return nullptr;
+    auto bitmap = std::make_unique<Gdiplus::Bitmap>(size.width, size.height, PixelFormat32bppPARGB);
+    if (bitmap->GetLastStatus() != Gdiplus::Ok)
+        return nullptr;
+    Gdiplus::Graphics graphics(bitmap.get());
+    graphics.SetCompositingMode(Gdiplus::CompositingModeSourceCopy);
+    graphics.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
+    graphics.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHighQuality);
+    Gdiplus::ImageAttributes edges;
+    edges.SetWrapMode(Gdiplus::WrapModeTileFlipXY);
+    graphics.DrawImage(image, Gdiplus::Rect(0, 0, size.width, size.height), 0, 0,
+                       static_cast<INT>(image->GetWidth()), static_cast<INT>(image->GetHeight()), Gdiplus::UnitPixel,
+                       &edges);
+    return bitmap;
+}
+
+bool HasSize(Gdiplus::Image* image, PixelSize size) {
+    return image && static_cast<int>(image->GetWidth()) == size.width &&
+           static_cast<int>(image->GetHeight()) == size.height;
+}
+
 }  // namespace
 
 PngImage::PngImage(fw::LockedGlobal block, ComPtr<IStream> stream, std::unique_ptr<Gdiplus::Image> image)
@@ -48,6 +92,19 @@ PngImagePtr LoadPngImage(UINT id) {
     if (!image)
         return nullptr;
     return std::make_unique<PngImage>(std::move(copy.block), std::move(copy.stream), std::move(image));
+}
+
+PngImagePtr LoadPngImage(UINT id, UINT dpi) {
+    if (dpi == fw::kBaseDpi)
+        return LoadPngImage(id);
+    PixelSize target;
+    PngImagePtr drawn = LoadPngImage(DrawnIdFor(id, dpi, &target));
+    if (!drawn || HasSize(drawn->get(), target) || target.width == 0)
+        return drawn;
+    std::unique_ptr<Gdiplus::Bitmap> resampled = ResampledTo(drawn->get(), target);
+    if (!resampled)
+        return drawn;
+    return std::make_unique<PngImage>(fw::LockedGlobal(), nullptr, std::move(resampled));
 }
 
 void DrawImageAt(Gdiplus::Graphics& graphics, const PngImage* image, int x, int y) {
@@ -82,6 +139,23 @@ bool CGdiPlusBitmapResource::Load(UINT id) {
         return false;
     m_pBitmap = std::move(bitmap);
     m_hBuffer = std::move(copy.block);
+    return true;
+}
+
+bool CGdiPlusBitmapResource::Load(UINT id, UINT dpi) {
+    if (dpi == fw::kBaseDpi)
+        return Load(id);
+    PixelSize target;
+    if (!Load(DrawnIdFor(id, dpi, &target)))
+        return false;
+    if (HasSize(m_pBitmap.get(), target) || target.width == 0)
+        return true;
+    std::unique_ptr<Gdiplus::Bitmap> resampled = ResampledTo(m_pBitmap.get(), target);
+    if (!resampled)
+        return true;
+    // The copy reads nothing from the block.
+    Empty();
+    m_pBitmap = std::move(resampled);
     return true;
 }
 

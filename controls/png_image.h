@@ -42,6 +42,10 @@ using PngImagePtr = std::unique_ptr<PngImage>;
 // empty or cannot be read. Bytes that do not decode give an image of size 0
 // that draws nothing.
 PngImagePtr LoadPngImage(UINT id);
+// The image of `id` for a window at `dpi`: its 96-DPI size scaled, from the
+// drawn scale nearest to the DPI (resampled when that scale is not exact).
+// At 96 DPI the same as LoadPngImage(id).
+PngImagePtr LoadPngImage(UINT id, UINT dpi);
 
 // Draws an image at (x, y) at its own pixel size; nothing for a null image.
 void DrawImageAt(Gdiplus::Graphics& graphics, const PngImage* image, int x, int y);
@@ -70,6 +74,8 @@ public:
 
     // True when the holder now owns a decoded bitmap; otherwise it is empty.
     bool Load(UINT id);
+    // The same for a window at `dpi`, as LoadPngImage(id, dpi) picks it.
+    bool Load(UINT id, UINT dpi);
     // Frees the bitmap, then unlocks and frees the block.
     void Empty();
 

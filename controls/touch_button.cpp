@@ -1,6 +1,7 @@
 #include "controls/touch_button.h"
 
 #include "controls/skin_layout.h"
+#include "framework/dpi.h"
 
 #include <windowsx.h>
 
@@ -20,15 +21,24 @@ void CTouchButton::PreSubclassWindow() {
                    SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 
-void CTouchButton::SetImages(UINT normalId, UINT hoverId, UINT pressedId) {
+void CTouchButton::SetImages(UINT normalId, UINT hoverId, UINT pressedId, UINT dpi) {
     m_hoverImage = std::make_unique<CGdiPlusBitmapResource>();
     m_normalImage = std::make_unique<CGdiPlusBitmapResource>();
     m_pressedImage = std::make_unique<CGdiPlusBitmapResource>();
-    m_hoverImage->Load(hoverId);
-    m_normalImage->Load(normalId);
-    m_pressedImage->Load(pressedId);
+    // By default at the DPI of the window the button is in (the system's
+    // before it has one).
+    if (dpi == 0)
+        dpi = fw::DpiOfWindow(m_hWnd);
+    m_hoverImage->Load(hoverId, dpi);
+    m_normalImage->Load(normalId, dpi);
+    m_pressedImage->Load(pressedId, dpi);
+    m_imageIds[0] = normalId;
+    m_imageIds[1] = hoverId;
+    m_imageIds[2] = pressedId;
     if (m_prepared) {
-        // New images: the faces are composed again over the same background.
+        // New images (at a new scale the button may have a new size): the
+        // faces are composed again over the background as it is then.
+        m_background.Reset();
         m_currentFace = nullptr;
         m_normalFace.Reset();
         m_pressedFace.Reset();
@@ -37,6 +47,11 @@ void CTouchButton::SetImages(UINT normalId, UINT hoverId, UINT pressedId) {
         if (m_hWnd)
             ::InvalidateRect(m_hWnd, nullptr, TRUE);
     }
+}
+
+void CTouchButton::ReloadImages(UINT dpi) {
+    if (m_imageIds[0] != 0)
+        SetImages(m_imageIds[0], m_imageIds[1], m_imageIds[2], dpi);
 }
 
 void CTouchButton::SetToolTipText(const std::wstring& text, bool activate) {

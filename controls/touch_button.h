@@ -23,7 +23,10 @@ public:
 
     // Resource ids of the three faces. Called before the first paint; a later
     // call replaces the images and rebuilds the faces on the next paint.
-    void SetImages(UINT normalId, UINT hoverId, UINT pressedId);
+    // Drawn at `dpi`; 0: at the DPI of the window the button is in.
+    void SetImages(UINT normalId, UINT hoverId, UINT pressedId, UINT dpi = 0);
+    // The faces again at another scale (the button moved to another monitor).
+    void ReloadImages(UINT dpi);
     // An empty text does nothing.
     void SetToolTipText(const std::wstring& text, bool activate = true);
 
@@ -54,6 +57,7 @@ private:
     int m_prepared = 0;
     int m_hover = 0;
     int m_tracking = 0;
+    UINT m_imageIds[3] = {};  // normal, hover, pressed
     std::unique_ptr<CGdiPlusBitmapResource> m_hoverImage;
     std::unique_ptr<CGdiPlusBitmapResource> m_normalImage;
     std::unique_ptr<CGdiPlusBitmapResource> m_pressedImage;

@@ -1,5 +1,6 @@
 target_sources(orv_win PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/png_image.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/keyed_bitmap.cpp
   ${CMAKE_CURRENT_LIST_DIR}/mem_dc.cpp
   ${CMAKE_CURRENT_LIST_DIR}/skin_text.cpp
   ${CMAKE_CURRENT_LIST_DIR}/touch_button.cpp

@@ -140,14 +140,14 @@ RECT CLander_Q5Dlg::GameAreaOnScreen() const {
     RECT area{};
     ::GetClientRect(m_hWnd, &area);
     if (!m_fullScreen)
-        area.top = std::min<LONG>(area.bottom, area.top + frame_layout::kStripHeight);
+        area.top = std::min<LONG>(area.bottom, area.top + StripHeight());
     ::MapWindowPoints(m_hWnd, nullptr, reinterpret_cast<POINT*>(&area), 2);
     return area;
 }
 
 void CLander_Q5Dlg::ResizeGameWindow(WPARAM coverTitleStrip) {
     if (m_gameWnd)
-        ::SendMessageW(m_gameWnd, WM_GAMEWND_RESIZE, coverTitleStrip, 0);
+        ::SendMessageW(m_gameWnd, WM_GAMEWND_RESIZE, coverTitleStrip, StripHeight());
 }
 
 void CLander_Q5Dlg::OnSize() {

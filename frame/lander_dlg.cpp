@@ -9,6 +9,7 @@
 #include "controls/skin_text.h"
 #include "frame/frame_layout.h"
 #include "frame/frame_rules.h"
+#include "framework/dpi.h"
 #include "framework/placement.h"
 #include "framework/strings.h"
 #include "login/lander_login.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-using frame_layout::kStripHeight;
 
 constexpr UINT IDB_PNG_TITLE_LEFT = 203;
 constexpr UINT IDB_PNG_TITLE_MIDDLE = 172;
@@ -61,13 +61,14 @@ void CLander_Q5Dlg::DoDataExchange() {
 BOOL CLander_Q5Dlg::OnInitDialog() {
     fw::Dialog::OnInitDialog();
     startup_trace::Mark(L"frame window");
+    m_scale = fw::ScaleOf(m_hWnd);
     const std::wstring title = fw::LoadResString(IDS_LAUNCHER_TITLE);
     ::SetWindowTextW(m_hWnd, title.c_str());
     // A borderless window of 1000 x 700 that still has a taskbar menu.
     const LONG_PTR style = ::GetWindowLongPtrW(m_hWnd, GWL_STYLE);
     ::SetWindowLongPtrW(m_hWnd, GWL_STYLE, style & ~static_cast<LONG_PTR>(WS_CAPTION));
-    ::SetWindowPos(m_hWnd, nullptr, 0, 0, frame_layout::kRestoredWidth, frame_layout::kRestoredHeight,
-                   SWP_NOMOVE | SWP_NOZORDER);
+    ::SetWindowPos(m_hWnd, nullptr, 0, 0, m_scale(frame_layout::kRestoredWidth),
+                   m_scale(frame_layout::kRestoredHeight), SWP_NOMOVE | SWP_NOZORDER);
     ::SetWindowLongPtrW(m_hWnd, GWL_STYLE, ::GetWindowLongPtrW(m_hWnd, GWL_STYLE) | WS_SYSMENU | WS_MINIMIZEBOX);
 
     // Quitting the login ends the process, so the frame only goes on after a
@@ -118,11 +119,15 @@ void CLander_Q5Dlg::PrepareChrome() {
     m_chromePrepared = true;
     for (size_t i = 0; i < m_buttons.size(); ++i) {
         const frame_layout::ButtonSpec& spec = frame_layout::kButtons[i];
-        m_buttons[i].SetImages(spec.normal, spec.hover, spec.pressed);
+        m_buttons[i].SetImages(spec.normal, spec.hover, spec.pressed, m_scale.dpi);
     }
-    m_titleLeft = controls::LoadPngImage(IDB_PNG_TITLE_LEFT);
-    m_titleMiddle = controls::LoadPngImage(IDB_PNG_TITLE_MIDDLE);
-    m_titleRight = controls::LoadPngImage(IDB_PNG_TITLE_RIGHT);
+    LoadStripPictures();
+}
+
+void CLander_Q5Dlg::LoadStripPictures() {
+    m_titleLeft = controls::LoadPngImage(IDB_PNG_TITLE_LEFT, m_scale.dpi);
+    m_titleMiddle = controls::LoadPngImage(IDB_PNG_TITLE_MIDDLE, m_scale.dpi);
+    m_titleRight = controls::LoadPngImage(IDB_PNG_TITLE_RIGHT, m_scale.dpi);
 }
 
 std::wstring CLander_Q5Dlg::RunLogin() {
@@ -150,23 +155,23 @@ void CLander_Q5Dlg::LayoutButtons() {
     ::GetClientRect(m_hWnd, &client);
     for (size_t i = 0; i < m_buttons.size(); ++i) {
         const frame_layout::ButtonSpec& spec = frame_layout::kButtons[i];
-        ::SetWindowPos(m_buttons[i], nullptr, client.right - spec.fromRight, frame_layout::kButtonTop, spec.width,
-                       spec.height, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+        ::SetWindowPos(m_buttons[i], nullptr, client.right - m_scale(spec.fromRight), m_scale(frame_layout::kButtonTop),
+                       m_scale(spec.width), m_scale(spec.height), SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
     }
     RECT strip = client;
-    strip.bottom = strip.top + kStripHeight;
+    strip.bottom = strip.top + StripHeight();
     ::RedrawWindow(m_hWnd, &strip, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 void CLander_Q5Dlg::InvalidateTitleStrip() {
     RECT strip{};
     ::GetClientRect(m_hWnd, &strip);
-    strip.bottom = strip.top + kStripHeight;
+    strip.bottom = strip.top + StripHeight();
     ::InvalidateRect(m_hWnd, &strip, TRUE);
 }
 
 void CLander_Q5Dlg::InvalidateRestoredStrip() {
-    const RECT strip{0, 0, frame_layout::kRestoredWidth, kStripHeight};
+    const RECT strip{0, 0, m_scale(frame_layout::kRestoredWidth), StripHeight()};
     ::InvalidateRect(m_hWnd, &strip, TRUE);
 }
 
@@ -191,7 +196,7 @@ void CLander_Q5Dlg::PaintTitleStrip(HDC target) {
     const int width = client.right - client.left;
     if (width <= 0)
         return;
-    controls::BufferDc buffer(target, width, kStripHeight);
+    controls::BufferDc buffer(target, width, StripHeight());
     if (!buffer)
         return;
     {
@@ -211,16 +216,17 @@ void CLander_Q5Dlg::PaintTitleStrip(HDC target) {
             graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAliasGridFit);
             // Same fallback as the rest of the skin's text, so a system
             // without this family still shows the server.
-            const auto font = controls::CreateSkinFont(L"微软雅黑", 14, Gdiplus::FontStyleRegular);
+            const auto font = controls::CreateSkinFont(L"微软雅黑", m_scale(14.0f), Gdiplus::FontStyleRegular);
             if (font) {
                 const Gdiplus::SolidBrush brush{Gdiplus::Color(kServerNameColor)};
                 const std::wstring text = L"[ " + m_serverName + L" ]";
-                const Gdiplus::RectF origin(static_cast<Gdiplus::REAL>(leftWidth + 5), 4, 0, 0);
+                const Gdiplus::RectF origin(static_cast<Gdiplus::REAL>(leftWidth + m_scale(5)),
+                                            static_cast<Gdiplus::REAL>(m_scale(4)), 0, 0);
                 graphics.DrawString(text.c_str(), -1, font.get(), origin, nullptr, &brush);
             }
         }
     }
-    ::BitBlt(target, 0, 0, width, kStripHeight, buffer.get(), 0, 0, SRCCOPY);
+    ::BitBlt(target, 0, 0, width, StripHeight(), buffer.get(), 0, 0, SRCCOPY);
 }
 
 void CLander_Q5Dlg::OnLButtonDown() {
@@ -310,6 +316,9 @@ LRESULT CLander_Q5Dlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_HOTKEY:
         OnHotKey(static_cast<int>(wParam));
         Default(message, wParam, lParam);
+        return 0;
+    case WM_DPICHANGED:
+        OnDpiChanged(LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
         return 0;
     case WM_SIZE:
         OnSize();

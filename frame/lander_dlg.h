@@ -11,6 +11,7 @@
 #include "controls/touch_button.h"
 #include "frame/frame_layout.h"
 #include "framework/dialog.h"
+#include "framework/dpi_scale.h"
 #include "framework/handles.h"
 
 #include <array>
@@ -68,6 +69,9 @@ private:
     controls::CTouchButton& Button(unsigned id);
     // The strip's pictures, loaded during the login or right after it.
     void PrepareChrome();
+    void LoadStripPictures();
+    // The strip's height at the frame's scale; the game's window keeps it free.
+    int StripHeight() const { return m_scale(frame_layout::kStripHeight); }
     // The rest of the set-up, from the loop once the frame is shown.
     void OnFinishSetup();
     void SetupToolTips();
@@ -95,6 +99,7 @@ private:
     void EnterFullScreen();
     void LeaveFullScreen();
     void OnSysCommand(UINT command);
+    void OnDpiChanged(UINT dpi, const RECT& suggested);
 
     // Game process and protocol (game_launch.cpp)
     void StartGameLaunch();
@@ -141,6 +146,7 @@ private:
     bool m_trayAdded = false;
     std::unique_ptr<controls::CMenbanDlg> m_overlay;
     bool m_chromePrepared = false;
+    fw::DpiScale m_scale;  // of the monitor the frame is on
     HWND m_gameWnd = nullptr;  // a window of the game process, once announced
     bool m_gameAwaited = false;   // a game process started, its window not yet announced
     fw::UniqueKernelHandle m_gameProcess;  // watched for its end, never waited on

@@ -70,7 +70,7 @@ void CLander_Q5Dlg::ShowTrayMenu() {
     ::GetCursorPos(&cursor);
     // The menu closes when the user clicks elsewhere only if the frame is in front.
     ::SetForegroundWindow(m_hWnd);
-    ::TrackPopupMenu(popup, TPM_RIGHTBUTTON, cursor.x - frame_layout::kTrayMenuShift, cursor.y, 0, m_hWnd,
+    ::TrackPopupMenu(popup, TPM_RIGHTBUTTON, cursor.x - m_scale(frame_layout::kTrayMenuShift), cursor.y, 0, m_hWnd,
                      nullptr);
 }
 

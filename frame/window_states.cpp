@@ -12,6 +12,27 @@ namespace {
 
 constexpr UINT kRefitDelayMs = 10;
 
+struct MonitorAreas {
+    RECT work;    // the work area: less the taskbar
+    RECT screen;  // the whole monitor
+};
+
+// Of the monitor the window is on. The primary monitor's work area is the
+// system's, which follows a taskbar that is not the shell's.
+MonitorAreas AreasOf(HWND window) {
+    MonitorAreas areas{};
+    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &areas.work, 0);
+    areas.screen = RECT{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    const HMONITOR monitor = ::MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST);
+    if (monitor && ::GetMonitorInfoW(monitor, &info) && !(info.dwFlags & MONITORINFOF_PRIMARY)) {
+        areas.work = info.rcWork;
+        areas.screen = info.rcMonitor;
+    }
+    return areas;
+}
+
 }  // namespace
 
 // All buttons but the one of maximise and restore that does not fit the
@@ -32,8 +53,7 @@ void CLander_Q5Dlg::FitToWorkArea() {
     RECT taskbar{};
     if (HWND tray = ::FindWindowW(L"Shell_TrayWnd", L""))
         ::GetWindowRect(tray, &taskbar);
-    RECT work{};
-    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    const RECT work = AreasOf(m_hWnd).work;
     const ScreenPoint origin = MaximizedOrigin({taskbar.left, taskbar.top, taskbar.right, taskbar.bottom},
                                               {work.left, work.top, work.right, work.bottom});
     ::SetWindowPos(m_hWnd, nullptr, origin.x, origin.y, work.right - work.left, work.bottom - work.top,
@@ -101,8 +121,9 @@ void CLander_Q5Dlg::OnBtnFullScreen() {
 void CLander_Q5Dlg::EnterFullScreen() {
     m_fullScreen = true;
     SendSysCommand(SC_MAXIMIZE);
-    // The whole screen, the taskbar included.
-    ::SetWindowPos(m_hWnd, nullptr, 0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN),
+    // The whole monitor, the taskbar included.
+    const RECT screen = AreasOf(m_hWnd).screen;
+    ::SetWindowPos(m_hWnd, nullptr, screen.left, screen.top, screen.right - screen.left, screen.bottom - screen.top,
                    SWP_NOZORDER);
     ResizeGameWindow(1);
     ShowStripButtons();
@@ -140,4 +161,28 @@ void CLander_Q5Dlg::OnSysCommand(UINT command) {
         break;
     }
     Default();
+}
+
+// Moved to a monitor with another scale: the strip and its buttons at that
+// scale, and the state kept there (maximised and fullscreen take the new
+// monitor's areas, restored the place the system suggests).
+void CLander_Q5Dlg::OnDpiChanged(UINT dpi, const RECT& suggested) {
+    if (dpi == m_scale.dpi)
+        return;
+    m_scale = fw::DpiScale{dpi};
+    if (m_chromePrepared)
+        LoadStripPictures();
+    if (m_fullScreen)
+        EnterFullScreen();
+    else if (m_maximized)
+        FitToWorkArea();
+    else
+        ::SetWindowPos(m_hWnd, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                       suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    LayoutButtons();
+    if (m_chromePrepared)
+        for (controls::CTouchButton& button : m_buttons)
+            button.ReloadImages(dpi);
+    ResizeGameWindow(m_fullScreen ? 1 : 0);
+    ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }

@@ -6,6 +6,7 @@
 #include "framework/handles.h"
 
 #include <exdispid.h>
+#include <mshtmhst.h>
 #include <ocidl.h>
 #include <olectl.h>
 
@@ -37,7 +38,7 @@ void RegisterViewClass(HINSTANCE instance) {
 // ambient properties. The browser holds references to it; the view detaches
 // itself before it goes, so late calls find no view and do nothing.
 class HtmlView::Site final
-    : public InvokeOnly<ComObject<IOleClientSite, IOleInPlaceSite, IOleInPlaceFrame, IDispatch>> {
+    : public InvokeOnly<ComObject<IOleClientSite, IOleInPlaceSite, IOleInPlaceFrame, IDispatch, IDocHostUIHandler>> {
 public:
     explicit Site(HtmlView* view) : m_view(view) {}
     void Detach() { m_view = nullptr; }
@@ -55,6 +56,8 @@ public:
             *object = static_cast<IOleInPlaceFrame*>(this);
         else if (riid == IID_IDispatch)
             *object = static_cast<IDispatch*>(this);
+        else if (riid == IID_IDocHostUIHandler && m_view && m_view->HostUIFlags() != 0)
+            *object = static_cast<IDocHostUIHandler*>(this);  // only for views that add flags
         else
             return E_NOINTERFACE;
         AddRef();
@@ -131,6 +134,52 @@ public:
     STDMETHODIMP SetStatusText(LPCOLESTR) override { return S_OK; }
     STDMETHODIMP EnableModeless(BOOL) override { return S_OK; }
     STDMETHODIMP TranslateAccelerator(MSG*, WORD) override { return S_FALSE; }
+
+    // IDocHostUIHandler: the view's flags added to the browser's; the
+    // browser's own behaviour everywhere else.
+    STDMETHODIMP ShowContextMenu(DWORD, POINT*, IUnknown*, IDispatch*) override { return S_FALSE; }
+    STDMETHODIMP GetHostInfo(DOCHOSTUIINFO* info) override {
+        if (!info)
+            return E_POINTER;
+        if (m_view)
+            info->dwFlags |= m_view->HostUIFlags();
+        return S_OK;
+    }
+    STDMETHODIMP ShowUI(DWORD, IOleInPlaceActiveObject*, IOleCommandTarget*, IOleInPlaceFrame*,
+                        IOleInPlaceUIWindow*) override {
+        return S_FALSE;
+    }
+    STDMETHODIMP HideUI() override { return S_OK; }
+    STDMETHODIMP UpdateUI() override { return S_OK; }
+    STDMETHODIMP OnDocWindowActivate(BOOL) override { return S_OK; }
+    STDMETHODIMP OnFrameWindowActivate(BOOL) override { return S_OK; }
+    STDMETHODIMP ResizeBorder(LPCRECT, IOleInPlaceUIWindow*, BOOL) override { return S_OK; }
+    STDMETHODIMP TranslateAccelerator(LPMSG, const GUID*, DWORD) override { return S_FALSE; }
+    STDMETHODIMP GetOptionKeyPath(LPOLESTR* key, DWORD) override {
+        if (key)
+            *key = nullptr;
+        return E_NOTIMPL;
+    }
+    STDMETHODIMP GetDropTarget(IDropTarget*, IDropTarget** target) override {
+        if (target)
+            *target = nullptr;
+        return E_NOTIMPL;
+    }
+    STDMETHODIMP GetExternal(IDispatch** external) override {
+        if (external)
+            *external = nullptr;
+        return E_NOTIMPL;
+    }
+    STDMETHODIMP TranslateUrl(DWORD, LPWSTR, LPWSTR* out) override {
+        if (out)
+            *out = nullptr;
+        return S_FALSE;
+    }
+    STDMETHODIMP FilterDataObject(IDataObject*, IDataObject** out) override {
+        if (out)
+            *out = nullptr;
+        return S_FALSE;
+    }
 
     // IDispatch: the ambient properties.
     STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS*, VARIANT* result, EXCEPINFO*,

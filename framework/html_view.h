@@ -43,6 +43,9 @@ protected:
     // True when the property was answered in *result.
     virtual bool OnAmbientProperty(DISPID id, VARIANT* result);
     virtual void OnDraw(HDC) {}
+    // DOCHOSTUIFLAG_ values the view adds to the browser's own; none by
+    // default, and then the browser asks the view nothing about its UI.
+    virtual DWORD HostUIFlags() const { return 0; }
 
     virtual void OnBeforeNavigate2(const std::wstring& /*url*/, DWORD /*flags*/, const std::wstring& /*targetFrame*/,
                                    const std::wstring& /*headers*/, bool* /*cancel*/) {}

@@ -1,6 +1,7 @@
 #include "gamewnd/game_wnd_dlg.h"
 
 #include "app/window_messages.h"
+#include "framework/dpi.h"
 #include "framework/handles.h"
 #include "res/resource.h"
 
@@ -35,6 +36,11 @@ DWORD WINAPI WatchFrameThread(void* parameter) {
 void MoveTo(HWND hwnd, const RECT& rect, bool repaint) {
     ::MoveWindow(hwnd, rect.left, rect.top, std::max(0L, rect.right - rect.left),
                  std::max(0L, rect.bottom - rect.top), repaint ? TRUE : FALSE);
+}
+
+// The frame's strip at the frame's scale: it is drawn by another process.
+int StripHeightOf(HWND frame) {
+    return fw::ScaleOf(frame)(kFrameTitleStripHeight);
 }
 
 }  // namespace
@@ -90,7 +96,7 @@ void CGameWndDlg::NavigateToGame() {
 void CGameWndDlg::FitUnderTitleStrip() {
     RECT client{};
     ::GetClientRect(m_frameWnd, &client);
-    client.top += kFrameTitleStripHeight;
+    client.top += StripHeightOf(m_frameWnd);
     MoveTo(m_hWnd, client, true);
 }
 
@@ -133,7 +139,7 @@ LRESULT CGameWndDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_GAMEWND_RELOAD:
         return OnGameReload();
     case WM_GAMEWND_RESIZE:
-        return OnGameResize(wParam != 0);
+        return OnGameResize(wParam != 0, static_cast<int>(lParam));
     case kCreateViewMessage:
         return OnCreateView();
     default:
@@ -162,13 +168,16 @@ LRESULT CGameWndDlg::OnGameReload() {
     return 0;
 }
 
-LRESULT CGameWndDlg::OnGameResize(bool coverTitleStrip) {
+LRESULT CGameWndDlg::OnGameResize(bool coverTitleStrip, int stripHeight) {
     if (!m_frameWnd)
         return 0;
     RECT client{};
     ::GetClientRect(m_frameWnd, &client);
+    // The frame knows its strip best; a height out of reason is worked out here.
+    if (stripHeight <= 0 || stripHeight > client.bottom)
+        stripHeight = StripHeightOf(m_frameWnd);
     if (!coverTitleStrip)
-        client.top += kFrameTitleStripHeight;
+        client.top += stripHeight;
     MoveTo(m_hWnd, client, false);
     if (!::IsWindowVisible(m_hWnd))
         ::ShowWindow(m_hWnd, SW_SHOW);

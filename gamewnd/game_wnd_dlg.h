@@ -30,7 +30,7 @@ private:
     void OnClose();
     void OnSize(UINT type, SIZE size);
     LRESULT OnGameReload();
-    LRESULT OnGameResize(bool coverTitleStrip);
+    LRESULT OnGameResize(bool coverTitleStrip, int stripHeight);
     LRESULT OnCreateView();
 
     void CreateView();

@@ -1,6 +1,7 @@
 #include "gamewnd/my_html_view.h"
 
 #include <mshtmdid.h>
+#include <mshtmhst.h>
 #include <ocidl.h>
 
 using Microsoft::WRL::ComPtr;
@@ -48,6 +49,11 @@ bool CMyHtmlView::OnAmbientProperty(DISPID id, VARIANT* result) {
         return true;
     }
     return fw::HtmlView::OnAmbientProperty(id, result);
+}
+
+// The game page scales with the display, as the frame around it does.
+DWORD CMyHtmlView::HostUIFlags() const {
+    return DOCHOSTUIFLAG_DPI_AWARE;
 }
 
 void CMyHtmlView::OnDocumentComplete(const std::wstring& url) {

@@ -17,6 +17,7 @@ public:
 protected:
     BOOL PreCreateWindow(CREATESTRUCTW& cs) override;
     bool OnAmbientProperty(DISPID id, VARIANT* result) override;
+    DWORD HostUIFlags() const override;
     void PostNcDestroy() override {}  // the game window owns the view
     void OnDocumentComplete(const std::wstring& url) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -5,6 +5,7 @@
 #include "controls/custom_message_box.h"
 #include "controls/skin_text.h"
 #include "framework/app.h"
+#include "framework/dpi.h"
 #include "framework/handles.h"
 #include "framework/placement.h"
 #include "framework/strings.h"
@@ -58,7 +59,8 @@ BOOL CLanderLogin::OnInitDialog() {
     fw::Dialog::OnInitDialog();
     startup_trace::Mark(L"login window");
     ::SetWindowTextW(m_hWnd, fw::LoadResString(IDS_LAUNCHER_TITLE).c_str());
-    const login_picture::Composed picture = login_picture::TakeComposed();
+    m_dpi = fw::DpiOfWindow(m_hWnd);
+    const login_picture::Composed picture = login_picture::TakeComposed(m_dpi);
     startup_trace::Mark(L"picture composed");
     m_imageWidth = static_cast<std::uint32_t>(picture.width);
     m_imageHeight = static_cast<std::uint32_t>(picture.height);
@@ -202,7 +204,22 @@ void CLanderLogin::OnPaint() {
     RECT client{};
     ::GetClientRect(m_hWnd, &client);
     Gdiplus::Graphics graphics(paint.get());
-    login_picture::DrawVersionText(graphics, client.right, client.bottom);
+    login_picture::DrawVersionText(graphics, client.right, client.bottom, m_dpi);
+}
+
+// Moved to a monitor with another scale: the picture drawn again at that
+// scale, where the system suggests, and the popup with it.
+void CLanderLogin::OnDpiChanged(UINT dpi, const RECT& suggested) {
+    if (dpi == m_dpi)
+        return;
+    m_dpi = dpi;
+    const login_picture::Composed picture = login_picture::TakeComposed(m_dpi);
+    if (!picture.Empty())
+        ::SetWindowPos(m_hWnd, nullptr, suggested.left, suggested.top, picture.width, picture.height,
+                       SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+    RedrawLayered(picture);
+    if (m_popup)
+        m_popup->FollowPictureScale();
 }
 
 void CLanderLogin::OnWindowPosChanged(const WINDOWPOS&) {
@@ -222,6 +239,9 @@ LRESULT CLanderLogin::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_WINDOWPOSCHANGED:
         OnWindowPosChanged(*reinterpret_cast<const WINDOWPOS*>(lParam));
+        return 0;
+    case WM_DPICHANGED:
+        OnDpiChanged(LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
         return 0;
     case WM_TIMER:
         if (wParam == kFinishStartTimer) {

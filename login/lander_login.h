@@ -26,6 +26,8 @@ public:
     void ConfirmQuit();
 
     CLoginPopupDlg* Popup() const { return m_popup.get(); }
+    // The display scale the picture is drawn at; the popup takes it too.
+    UINT PictureDpi() const { return m_dpi; }
 
     // The program copy, links, entry and defaults, on a thread of their own,
     // once the login page is on screen (or a few seconds after the popup);
@@ -46,12 +48,14 @@ private:
     // Puts the picture on screen with its per-pixel transparency; the window
     // takes the picture's size.
     void RedrawLayered(const login_picture::Composed& picture);
+    void OnDpiChanged(UINT dpi, const RECT& suggested);
     void CreatePopup();
     // What the start does after the picture is on screen: the popup with the
     // login page.
     void OnFinishStart();
     void StartOle();
     void CompleteFirstRunChores();
+    UINT m_dpi = 96;  // the scale the picture is drawn at
     static constexpr UINT_PTR kFinishStartTimer = 1;
     static constexpr UINT kFinishStartDelayMs = 20;
     static constexpr UINT_PTR kChoresLatestTimer = 2;

@@ -3,6 +3,7 @@
 #include "app/update_log.h"
 #include "controls/png_image.h"
 #include "controls/skin_text.h"
+#include "framework/dpi.h"
 #include "framework/strings.h"
 
 #include <windows.h>
@@ -19,21 +20,24 @@ constexpr Gdiplus::ARGB kVersionColor = 0xFFCBAE5B;
 
 }  // namespace
 
-void DrawVersionText(Gdiplus::Graphics& graphics, int width, int height) {
-    const auto font = controls::CreateSkinFont(L"arial", 10, Gdiplus::FontStyleRegular);
+void DrawVersionText(Gdiplus::Graphics& graphics, int width, int height, unsigned dpi) {
+    const fw::DpiScale scale{dpi};
+    const auto font = controls::CreateSkinFont(L"arial", scale(10.0f), Gdiplus::FontStyleRegular);
     controls::TextStyle style;
     style.alignment = Gdiplus::StringAlignmentNear;
     style.trimming = Gdiplus::StringTrimmingEllipsisCharacter;
     style.color = kVersionColor;
-    const Gdiplus::RectF box(static_cast<Gdiplus::REAL>(width - 60), static_cast<Gdiplus::REAL>(height - 33), 200, 31);
+    const Gdiplus::RectF box(static_cast<Gdiplus::REAL>(width - scale(60)), static_cast<Gdiplus::REAL>(height - scale(33)),
+                             scale(200.0f), scale(31.0f));
     controls::DrawSkinText(graphics, GetFileVersionString(fw::ModulePath()), font.get(), box, style);
 }
 
 namespace {
 
-Composed Compose() {
+Composed Compose(unsigned dpi) {
     Composed composed;
-    const controls::PngImagePtr image = controls::LoadPngImage(kPngLoginPicture);
+    composed.dpi = dpi;
+    const controls::PngImagePtr image = controls::LoadPngImage(kPngLoginPicture, dpi);
     if (!image || image->Width() == 0 || image->Height() == 0)
         return composed;
     composed.width = static_cast<int>(image->Width());
@@ -47,7 +51,7 @@ Composed Compose() {
     graphics.DrawImage(image->get(), corners, 3);
     // A layered window shown this way is never painted, so the version text
     // goes into the picture itself.
-    DrawVersionText(graphics, composed.width, composed.height);
+    DrawVersionText(graphics, composed.width, composed.height, dpi);
     return composed;
 }
 
@@ -60,11 +64,16 @@ std::future<Composed>& Pending() {
 
 void StartComposing() {
     if (!Pending().valid())
-        Pending() = std::async(std::launch::async, &Compose);
+        Pending() = std::async(std::launch::async, &Compose, fw::SystemDpi());
 }
 
-Composed TakeComposed() {
-    return Pending().valid() ? Pending().get() : Compose();
+Composed TakeComposed(unsigned dpi) {
+    if (Pending().valid()) {
+        Composed composed = Pending().get();
+        if (composed.dpi == dpi)
+            return composed;
+    }
+    return Compose(dpi);
 }
 
 void Abandon() {

@@ -15,6 +15,7 @@ class Graphics;
 namespace login_picture {
 
 struct Composed {
+    unsigned dpi = 96;  // the scale it was composed for
     int width = 0;
     int height = 0;
     std::vector<std::uint32_t> pixels;  // top-down rows, premultiplied ARGB
@@ -22,16 +23,19 @@ struct Composed {
     bool Empty() const { return pixels.empty(); }
 };
 
-// Starts composing on a thread of its own; GDI+ must be up. Once.
+// Starts composing on a thread of its own, at the system's DPI (where the
+// login window will be made); GDI+ must be up. Once.
 void StartComposing();
-// The composed picture, waiting for the thread; composed here when nothing
-// was started. Empty when the picture cannot be loaded. What is taken is
-// gone: a second call composes anew.
-Composed TakeComposed();
+// The composed picture at `dpi`, waiting for the thread; composed here when
+// nothing was started or the thread's picture is for another DPI. Empty
+// when the picture cannot be loaded. What is taken is gone: a second call
+// composes anew.
+Composed TakeComposed(unsigned dpi);
 // Waits for a composition nobody took (the process ends without a login).
 void Abandon();
 
-// The program's own FileVersion at the bottom right of a surface of that size.
-void DrawVersionText(Gdiplus::Graphics& graphics, int width, int height);
+// The program's own FileVersion at the bottom right of a surface of that
+// size, shown at `dpi`.
+void DrawVersionText(Gdiplus::Graphics& graphics, int width, int height, unsigned dpi);
 
 }  // namespace login_picture

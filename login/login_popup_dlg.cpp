@@ -2,6 +2,8 @@
 
 #include "app/startup_trace.h"
 #include "app/window_messages.h"
+#include "controls/keyed_bitmap.h"
+#include "framework/dpi.h"
 #include "login/lander_login.h"
 #include "login/login_servers.h"
 #include "login/navigate_url.h"
@@ -13,6 +15,7 @@ using Microsoft::WRL::ComPtr;
 
 namespace {
 
+// At 96 DPI; the popup shows them at the login window's scale.
 constexpr int kPopupWidth = 690;
 constexpr int kPopupHeight = 513;
 // Where the popup sits over the login window's picture.
@@ -20,6 +23,11 @@ constexpr int kOffsetX = 372;
 constexpr int kOffsetY = 86;
 // The popup's own title strip and buttons stay above the page.
 constexpr int kTitleStripHeight = 61;
+struct ButtonPlace {
+    int fromRight, width, height;
+};
+constexpr ButtonPlace kMinimizePlace{85, 28, 28};
+constexpr ButtonPlace kClosePlace{57, 28, 26};
 constexpr COLORREF kKeyGreen = RGB(0, 255, 0);
 
 constexpr UINT kIdMinimize = IDC_LOGIN_MINIMIZE;
@@ -51,8 +59,9 @@ void CLoginPopupDlg::DoDataExchange() {
 
 BOOL CLoginPopupDlg::OnInitDialog() {
     fw::Dialog::OnInitDialog();
+    m_scale = ScaleOfPicture();
     // The real place comes from PlacePopup.
-    ::SetWindowPos(m_hWnd, nullptr, 0, 0, kPopupWidth, kPopupHeight, SWP_NOZORDER);
+    ::SetWindowPos(m_hWnd, nullptr, 0, 0, m_scale(kPopupWidth), m_scale(kPopupHeight), SWP_NOZORDER);
     ::SetWindowLongPtrW(m_hWnd, GWL_EXSTYLE, ::GetWindowLongPtrW(m_hWnd, GWL_EXSTYLE) | WS_EX_LAYERED);
     ::SetLayeredWindowAttributes(m_hWnd, kKeyGreen, 255, LWA_COLORKEY | LWA_ALPHA);
     RECT client{};
@@ -63,13 +72,44 @@ BOOL CLoginPopupDlg::OnInitDialog() {
     return TRUE;
 }
 
+// The popup is part of the picture: it takes the login window's scale, also
+// when it reaches another monitor a moment before or after the picture.
+fw::DpiScale CLoginPopupDlg::ScaleOfPicture() const {
+    return m_login ? fw::DpiScale{m_login->PictureDpi()} : fw::ScaleOf(m_hWnd);
+}
+
+void CLoginPopupDlg::FollowPictureScale() {
+    const fw::DpiScale scale = ScaleOfPicture();
+    if (!m_hWnd || scale.dpi == m_scale.dpi)
+        return;
+    m_scale = scale;
+    ::SetWindowPos(m_hWnd, nullptr, 0, 0, m_scale(kPopupWidth), m_scale(kPopupHeight),
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT client{};
+    ::GetClientRect(m_hWnd, &client);
+    if (m_browser) {
+        m_browser->SetContentRect(ContentRectIn(client));
+        // A page still hidden (no document yet) stays hidden.
+        if (!::IsRectEmpty(&m_browser->BrowserRect()))
+            m_browser->SetBrowserRect(m_browser->ContentRect());
+    }
+    SetUpButtons(client);
+    MakeBackgroundBrush();
+    ::InvalidateRect(m_hWnd, nullptr, TRUE);
+    PlacePopup();
+}
+
+RECT CLoginPopupDlg::ContentRectIn(const RECT& client) const {
+    return RECT{client.left, client.top + m_scale(kTitleStripHeight), client.right, client.bottom};
+}
+
 void CLoginPopupDlg::CreateBrowser(const RECT& client) {
     m_browser = std::make_unique<WebFormLogin>();
     m_browser->m_hwndOwner = m_hWnd;
     m_browser->m_updateChecked = 0;
     // The host's rectangle is still empty: activated over the whole client.
     m_browser->ActivateInPlace();
-    m_browser->SetContentRect(RECT{client.left, client.top + kTitleStripHeight, client.right, client.bottom});
+    m_browser->SetContentRect(ContentRectIn(client));
     m_browser->NavigateTo(login::LoginPageUrl());
     // Invisible until the first document completes, so the popup's
     // background shows instead of a blank page.
@@ -77,15 +117,18 @@ void CLoginPopupDlg::CreateBrowser(const RECT& client) {
 }
 
 void CLoginPopupDlg::SetUpButtons(const RECT& client) {
-    m_btnMinimize.SetImages(kPngMinimize[0], kPngMinimize[1], kPngMinimize[2]);
-    ::SetWindowPos(m_btnMinimize, nullptr, client.right - 85, 0, 28, 28, SWP_NOZORDER);
-    m_btnClose.SetImages(kPngClose[0], kPngClose[1], kPngClose[2]);
-    ::SetWindowPos(m_btnClose, nullptr, client.right - 57, 0, 28, 26, SWP_NOZORDER);
+    auto place = [&](HWND button, const ButtonPlace& at) {
+        ::SetWindowPos(button, nullptr, client.right - m_scale(at.fromRight), 0, m_scale(at.width),
+                       m_scale(at.height), SWP_NOZORDER | SWP_NOACTIVATE);
+    };
+    place(m_btnMinimize, kMinimizePlace);
+    m_btnMinimize.SetImages(kPngMinimize[0], kPngMinimize[1], kPngMinimize[2], m_scale.dpi);
+    place(m_btnClose, kClosePlace);
+    m_btnClose.SetImages(kPngClose[0], kPngClose[1], kPngClose[2], m_scale.dpi);
 }
 
 void CLoginPopupDlg::MakeBackgroundBrush() {
-    fw::UniqueGdi<HBITMAP> bitmap(static_cast<HBITMAP>(::LoadImageW(
-        fw::ResourceModule(), MAKEINTRESOURCEW(IDB_POPUP_BACKGROUND), IMAGE_BITMAP, 0, 0, 0)));
+    const fw::UniqueGdi<HBITMAP> bitmap = controls::LoadKeyedBitmap(IDB_POPUP_BACKGROUND, m_scale.dpi, kKeyGreen);
     if (bitmap)
         m_bkBrush.reset(::CreatePatternBrush(bitmap.get()));
 }
@@ -101,7 +144,8 @@ void CLoginPopupDlg::PlacePopup() {
         ::ShowWindow(m_hWnd, SW_HIDE);
         return;
     }
-    ::MoveWindow(m_hWnd, r.left + kOffsetX, r.top + kOffsetY, kPopupWidth, kPopupHeight, TRUE);
+    ::MoveWindow(m_hWnd, r.left + m_scale(kOffsetX), r.top + m_scale(kOffsetY), m_scale(kPopupWidth),
+                 m_scale(kPopupHeight), TRUE);
     // Shown only once the login window is: a window manager stacks the window
     // mapped last on top, and a popup mapped before its owner ends up under
     // the opaque picture. The owner's show comes back here.
@@ -186,7 +230,7 @@ void CLoginPopupDlg::OnWindowPosChanged(const WINDOWPOS& pos) {
         return;
     RECT login{};
     ::GetWindowRect(m_login->m_hWnd, &login);
-    if (pos.x != login.left + kOffsetX || pos.y != login.top + kOffsetY)
+    if (pos.x != login.left + m_scale(kOffsetX) || pos.y != login.top + m_scale(kOffsetY))
         PlacePopup();
 }
 
@@ -215,6 +259,11 @@ LRESULT CLoginPopupDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return OnSysCommand(static_cast<UINT>(wParam));
     case WM_WINDOWPOSCHANGED:
         OnWindowPosChanged(*reinterpret_cast<const WINDOWPOS*>(lParam));
+        return 0;
+    case WM_DPICHANGED:
+        // Glued to the picture: its place and scale come from the login
+        // window, not from the rectangle the system suggests.
+        FollowPictureScale();
         return 0;
     case WM_CTLCOLORDLG:
     case WM_CTLCOLORBTN:

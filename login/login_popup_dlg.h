@@ -5,6 +5,7 @@
 
 #include "controls/touch_button.h"
 #include "framework/dialog.h"
+#include "framework/dpi_scale.h"
 #include "framework/handles.h"
 #include "login/web_form_login.h"
 
@@ -21,6 +22,9 @@ public:
     // Over the login window at its fixed offset, shown once the login window
     // is on screen and not minimised.
     void PlacePopup();
+    // Lays the popup out again at the login window's scale, once that
+    // changed (the picture moved to a monitor with another scale).
+    void FollowPictureScale();
 
     BOOL PreTranslateMessage(MSG* msg) override;
 
@@ -39,6 +43,9 @@ private:
     void CreateBrowser(const RECT& client);
     void SetUpButtons(const RECT& client);
     void MakeBackgroundBrush();
+    fw::DpiScale ScaleOfPicture() const;
+    // Below the popup's own title strip.
+    RECT ContentRectIn(const RECT& client) const;
     BOOL ForwardKeyToPage(MSG* msg);
 
     void OnBtnMinimize();
@@ -52,5 +59,6 @@ private:
     controls::CTouchButton m_btnMinimize;
     controls::CTouchButton m_btnClose;
     fw::UniqueGdi<HBRUSH> m_bkBrush;
+    fw::DpiScale m_scale;
     std::unique_ptr<WebFormLogin> m_browser;
 };

@@ -287,7 +287,8 @@ STDMETHODIMP CWebBrowserBase::ShowContextMenu(DWORD, POINT*, IUnknown*, IDispatc
 STDMETHODIMP CWebBrowserBase::GetHostInfo(DOCHOSTUIINFO* pInfo) {
     if (!pInfo)
         return E_POINTER;
-    pInfo->dwFlags |= DOCHOSTUIFLAG_NO3DOUTERBORDER;
+    // The page scales with the display, as the rest of the login does.
+    pInfo->dwFlags |= DOCHOSTUIFLAG_NO3DOUTERBORDER | DOCHOSTUIFLAG_DPI_AWARE;
     return S_OK;
 }
 

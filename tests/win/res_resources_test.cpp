@@ -100,6 +100,39 @@ TEST(Manifest, AsInvokerAndCommonControls6) {
     EXPECT_NE(manifest.find("Microsoft.Windows.Common-Controls"), std::string::npos);
     EXPECT_NE(manifest.find("version=\"6.0.0.0\""), std::string::npos);
     EXPECT_NE(manifest.find("processorArchitecture=\"x86\""), std::string::npos);
+    // Windows 7, 8, 8.1 and 10/11: the system gives each its own behaviour.
+    for (const char* os : {"35138b9a-5d96-4fbd-8e2d-a2440225f93a", "4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38",
+                           "1f676c76-80e1-4239-95bb-83d0f6d0da78", "8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a"})
+        EXPECT_NE(manifest.find(std::string("supportedOS Id=\"{") + os + "}\""), std::string::npos) << os;
+}
+
+// The settings the system reads from the manifest when the process starts,
+// read back the way it reads them (every role is this one program).
+TEST(Manifest, DeclaresPerMonitorDisplayScaleWithFallbacks) {
+    ACTCTXW request{};
+    request.cbSize = sizeof(request);
+    request.dwFlags = ACTCTX_FLAG_RESOURCE_NAME_VALID;
+    request.lpSource = ORV_LAUNCHER_EXE;
+    request.lpResourceName = MAKEINTRESOURCEW(1);
+    const HANDLE context = ::CreateActCtxW(&request);
+    ASSERT_NE(context, INVALID_HANDLE_VALUE);
+    struct Row {
+        const wchar_t* space;
+        const wchar_t* name;
+        const wchar_t* value;
+    };
+    const Row rows[] = {
+        {L"http://schemas.microsoft.com/SMI/2016/WindowsSettings", L"dpiAwareness", L"PerMonitorV2, PerMonitor"},
+        {L"http://schemas.microsoft.com/SMI/2005/WindowsSettings", L"dpiAware", L"true/pm"},
+    };
+    for (const Row& row : rows) {
+        wchar_t value[128] = {};
+        SIZE_T written = 0;
+        EXPECT_TRUE(::QueryActCtxSettingsW(0, context, row.space, row.name, value, ARRAYSIZE(value), &written))
+            << Narrow(row.name);
+        EXPECT_EQ(std::wstring(value), row.value) << Narrow(row.name);
+    }
+    ::ReleaseActCtx(context);
 }
 
 }  // namespace

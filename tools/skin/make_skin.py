@@ -1284,7 +1284,13 @@ def build_scale(step):
                                                   ('min', 'pressed'), ('close', 'normal'),
                                                   ('close', 'hover'), ('close', 'pressed')]):
         png(i, icon_button(kind, state, (29, 30)))
-    out['bmp_%d.bmp' % (318 + step)] = ('BITMAP', 318 + step, make_popup_bg())
+    # The popup's background is a BITMAP at 1x, as it always was; the larger
+    # scales are lossless RGB PNGs (a 24-bit BMP at 2x would be 4 MB of the
+    # program), which the program turns into a bitmap with the key intact.
+    if step == 0:
+        out['bmp_318.bmp'] = ('BITMAP', 318, make_popup_bg())
+    else:
+        out['png_%d.png' % (318 + step)] = ('PNG', 318 + step, make_popup_bg().convert('RGB'))
     return out
 
 
@@ -1329,8 +1335,9 @@ def rc2_text():
     for step in steps:
         for i in sorted(EXPECTED_PNG):
             lines.append('%d PNG "skin/png_%d.png"' % (i + step, i + step))
-    for step in steps:
-        lines.append('%d BITMAP "skin/bmp_%d.bmp"' % (318 + step, 318 + step))
+    lines.append('318 BITMAP "skin/bmp_318.bmp"')
+    for step in steps[1:]:
+        lines.append('%d PNG "skin/png_%d.png"' % (318 + step, 318 + step))
     lines.append('273 ICON "skin/icon_273.ico"')
     return '\n'.join(lines) + '\n'
 
@@ -1402,11 +1409,32 @@ def check_bmp(path, w, h, r, fail):
             off != 54 or fsize != len(data) or len(data) != 54 + row * h:
         fail('%s: must be an uncompressed bottom-up 24-bit %dx%d BMP' % (name, w, h))
         return
+
+    def rgb(x, y):
+        at = 54 + (h - 1 - y) * row + 3 * x
+        b, g, rr = data[at:at + 3]
+        return rr, g, b
+    check_popup_key(name, rgb, w, h, r, fail)
+
+
+def check_popup_png(path, w, h, r, fail):
+    name = os.path.basename(path)
+    try:
+        im = Image.open(path)
+        im.load()
+    except (OSError, ValueError) as e:
+        fail('%s: %s' % (name, e))
+        return
+    if im.format != 'PNG' or im.mode != 'RGB' or im.size != (w, h):
+        fail('%s: must be an RGB %dx%d PNG' % (name, w, h))
+        return
+    check_popup_key(name, lambda x, y: im.getpixel((x, y)), w, h, r, fail)
+
+
+def check_popup_key(name, rgb, w, h, r, fail):
     for y in range(h):
-        r0 = 54 + (h - 1 - y) * row
-        line = data[r0:r0 + 3 * w]
         for x in range(w):
-            b, g, rr = line[3 * x:3 * x + 3]
+            rr, g, b = rgb(x, y)
             inside = popup_inside(x, y, w, h, r)
             if ((rr, g, b) == KEY) == inside:
                 fail('%s: pixel (%d, %d) %s' % (
@@ -1464,8 +1492,11 @@ def check_scale(dpi, step, fail):
                 name(203), name(206), name(172)))
     except (OSError, ValueError) as e:
         fail(str(e))
-    check_bmp(os.path.join(SKIN_DIR, 'bmp_%d.bmp' % (318 + step)),
-              sz(POPUP_W), sz(POPUP_H), sz(POPUP_R), fail)
+    if step == 0:
+        check_bmp(os.path.join(SKIN_DIR, 'bmp_318.bmp'), sz(POPUP_W), sz(POPUP_H), sz(POPUP_R), fail)
+    else:
+        check_popup_png(os.path.join(SKIN_DIR, 'png_%d.png' % (318 + step)),
+                        sz(POPUP_W), sz(POPUP_H), sz(POPUP_R), fail)
 
 
 def check():

@@ -5,6 +5,7 @@
 
 #include "app/settings.h"
 #include "frame/frame_layout.h"
+#include "framework/dpi_scale.h"
 #include "frame/frame_session.h"
 #include "res/resource.h"
 #include "support/sim_client.h"
@@ -29,11 +30,15 @@ constexpr int kStrip = frame_layout::kStripHeight;
 
 // Every button at its place for a client area this wide, and exactly one of
 // maximise and restore shown.
-inline void ExpectButtonsLaidOut(const FrameSession& frame, int clientWidth, bool maximised) {
+// At a display scale, every figure times dpi / 96 as the program rounds it.
+inline void ExpectButtonsLaidOut(const FrameSession& frame, int clientWidth, bool maximised,
+                                 unsigned dpi = fw::kBaseDpi) {
+    const fw::DpiScale s{dpi};
     for (const auto& spec : frame_layout::kButtons) {
         SCOPED_TRACE("button " + std::to_string(spec.id));
-        const RECT expected{clientWidth - spec.fromRight, frame_layout::kButtonTop,
-                            clientWidth - spec.fromRight + spec.width, frame_layout::kButtonTop + spec.height};
+        const RECT expected{clientWidth - s(spec.fromRight), s(frame_layout::kButtonTop),
+                            clientWidth - s(spec.fromRight) + s(spec.width),
+                            s(frame_layout::kButtonTop) + s(spec.height)};
         const RECT got = RectInClientOf(frame.Button(spec.id), frame.Frame());
         EXPECT_TRUE(SameRect(got, expected)) << Describe(got) << " instead of " << Describe(expected);
     }
@@ -45,22 +50,22 @@ inline void ExpectButtonsLaidOut(const FrameSession& frame, int clientWidth, boo
 }
 
 // The client area the game window covers: below the strip, or all of it.
-inline RECT GameArea(const FrameSession& frame, bool wholeClient) {
+inline RECT GameArea(const FrameSession& frame, bool wholeClient, unsigned dpi = fw::kBaseDpi) {
     RECT client{};
     ::GetClientRect(frame.Frame(), &client);
     if (!wholeClient)
-        client.top += kStrip;
+        client.top += fw::ScaleForDpi(kStrip, dpi);
     return client;
 }
 
-inline bool GameCovers(const FrameSession& frame, bool wholeClient) {
-    return SameRect(RectInClientOf(frame.Game(), frame.Frame()), GameArea(frame, wholeClient));
+inline bool GameCovers(const FrameSession& frame, bool wholeClient, unsigned dpi = fw::kBaseDpi) {
+    return SameRect(RectInClientOf(frame.Game(), frame.Frame()), GameArea(frame, wholeClient, dpi));
 }
 
-inline void ExpectGameCovers(const FrameSession& frame, bool wholeClient) {
+inline void ExpectGameCovers(const FrameSession& frame, bool wholeClient, unsigned dpi = fw::kBaseDpi) {
     const RECT got = RectInClientOf(frame.Game(), frame.Frame());
-    EXPECT_TRUE(GameCovers(frame, wholeClient))
-        << "game at " << Describe(got) << ", client " << Describe(GameArea(frame, wholeClient));
+    EXPECT_TRUE(GameCovers(frame, wholeClient, dpi))
+        << "game at " << Describe(got) << ", client " << Describe(GameArea(frame, wholeClient, dpi));
 }
 
 // The whole screen, kept under test-output/frame for a look.

@@ -9,6 +9,7 @@
 #include "framework/app.h"
 
 #include <windows.h>
+#include <windowsx.h>
 #include <commctrl.h>
 #include <gdiplus.h>
 
@@ -59,6 +60,20 @@ public:
 protected:
     std::wstring RunLogin() override { return m_options.gameUrl; }
     std::wstring ProgramPath() const override { return m_options.launcher; }
+
+    // A test moves the frame to another display scale: WM_DPICHANGED as the
+    // system sends it, made here since its rectangle cannot cross processes.
+    // wParam: the DPI; lParam: the suggested top-left corner.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        static const UINT changeScale = ::RegisterWindowMessageW(L"OrvFrameHostChangeScale");
+        if (message != changeScale || changeScale == 0)
+            return CLander_Q5Dlg::WindowProc(message, wParam, lParam);
+        const UINT dpi = static_cast<UINT>(wParam);
+        RECT suggested{};
+        ::GetWindowRect(m_hWnd, &suggested);
+        ::OffsetRect(&suggested, GET_X_LPARAM(lParam) - suggested.left, GET_Y_LPARAM(lParam) - suggested.top);
+        return CLander_Q5Dlg::WindowProc(WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+    }
 
 private:
     const HostOptions& m_options;

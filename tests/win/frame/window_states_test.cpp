@@ -59,6 +59,27 @@ TEST(Frame, StartsMaximisedOnTheWorkAreaWithTheGameBelowTheStrip) {
     EXPECT_TRUE(frame.TrayIconPresent());
 }
 
+// Moved to a monitor with another scale, the maximised frame keeps the work
+// area and lays its strip, buttons and game out at that scale; back, every
+// figure is as before.
+TEST(Frame, MovedToAnotherScaleTheStripAndTheGameFollowTheScale) {
+    FrameSession frame;
+    START_FRAME(frame);
+    ASSERT_TRUE(frame.WaitFor([&] { return SettledMaximised(frame); }, 10000));
+    const UINT changeScale = ::RegisterWindowMessageW(L"OrvFrameHostChangeScale");
+    const RECT work = frame_test::WorkArea();
+    for (unsigned dpi : {144u, 192u, 96u}) {
+        SCOPED_TRACE(dpi);
+        ::SendMessageW(frame.Frame(), changeScale, dpi, 0);
+        EXPECT_TRUE(frame.WaitFor([&] { return GameCovers(frame, false, dpi); }, 5000));
+        EXPECT_TRUE(IsMaximisedOnWorkArea(frame.Frame())) << Describe(WindowRect(frame.Frame()));
+        ExpectGameCovers(frame, false, dpi);
+        ExpectButtonsLaidOut(frame, work.right - work.left, true, dpi);
+        if (dpi == 144)
+            SaveShot(L"strip_at_150.png");
+    }
+}
+
 TEST(Frame, DoubleClickOnTheStripSwapsMaximisedAndRestored) {
     FrameSession frame;
     START_FRAME(frame);

@@ -252,7 +252,7 @@ TEST(LoginHost, WithoutABrowserObjectOperationsFailAndAnInactiveRectIsOnlyStored
     worker.join();
 }
 
-TEST(LoginHost, HostInfoKeepsTheBrowsersFlagsAndAddsTheFlatBorder) {
+TEST(LoginHost, HostInfoKeepsTheBrowsersFlagsAndAddsTheFlatBorderAndTheDisplayScale) {
     const DWORD rows[] = {0, DOCHOSTUIFLAG_DIALOG | DOCHOSTUIFLAG_SCROLL_NO, DOCHOSTUIFLAG_NO3DOUTERBORDER,
                           0xFFFFFFFF};
     CWebBrowserBase host;
@@ -265,7 +265,7 @@ TEST(LoginHost, HostInfoKeepsTheBrowsersFlagsAndAddsTheFlatBorder) {
         wchar_t css[] = L"body{}";
         info.pchHostCss = css;
         EXPECT_EQ(S_OK, host.GetHostInfo(&info));
-        EXPECT_EQ(flags | 0x00200000u, info.dwFlags);
+        EXPECT_EQ(flags | 0x00200000u | 0x40000000u, info.dwFlags);
         EXPECT_EQ(static_cast<DWORD>(DOCHOSTUIDBLCLK_SHOWCODE), info.dwDoubleClick);
         EXPECT_EQ(css, info.pchHostCss);
         EXPECT_EQ(sizeof(info), info.cbSize);

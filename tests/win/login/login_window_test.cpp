@@ -218,4 +218,99 @@ TEST_F(SimLoginWindow, KeystrokesOnThePageLogInAndTheLoginEndsWithTheGameAddress
         EXPECT_EQ(std::string::npos, target.find("play_gamecode")) << target;
 }
 
+// Moved to a monitor with another scale (the system sends WM_DPICHANGED with
+// the new DPI and a suggested rectangle): the picture comes at that scale
+// where suggested, the popup stays glued to it at the same scale, with its
+// page and buttons; back on the first monitor every figure is as before.
+TEST_F(SimLoginWindow, MovedToAnotherScaleThePictureAndItsPopupFollowTheScale) {
+    const DWORD uiThread = ::GetCurrentThreadId();
+    std::atomic<bool> driverDone{false};
+    struct Geometry {
+        RECT login{}, popup{}, page{}, minimize{}, close{};
+    };
+    struct Seen {
+        bool ready = false;
+        Geometry at144, back;
+        double closeFace = 0;
+    } seen;
+    auto measure = [](HWND login, HWND popup, HWND page) {
+        Geometry g;
+        ::GetWindowRect(login, &g.login);
+        ::GetWindowRect(popup, &g.popup);
+        g.page = RectIn(page, popup);
+        g.minimize = RectIn(::GetDlgItem(popup, IDC_LOGIN_MINIMIZE), popup);
+        g.close = RectIn(::GetDlgItem(popup, IDC_LOGIN_CLOSE), popup);
+        return g;
+    };
+    // The new DPI in both words, the suggested place in lParam.
+    auto changeScale = [](HWND login, UINT dpi, RECT suggested) {
+        ::SendMessageW(login, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+        ::Sleep(300);
+    };
+
+    std::thread driver([&] {
+        HWND login = nullptr, popup = nullptr, page = nullptr;
+        seen.ready =
+            WaitFor([&] { return (login = ::FindWindowW(nullptr, kLoginTitle)) && ::IsWindowVisible(login); }, 30000) &&
+            WaitFor([&] { return (popup = FindPopup(login)) != nullptr; }, 10000) &&
+            WaitFor([&] { return (page = FindPageWindow(popup)) != nullptr; }, 10000) &&
+            WaitFor([&] { return RectIn(page, popup).bottom > 61; }, 20000);
+        if (seen.ready) {
+            // Larger than the test's screen: placed so that the popup is on it.
+            changeScale(login, 144, RECT{-600, 10, -600 + 1815, 10 + 1119});
+            seen.at144 = measure(login, popup, page);
+            const RECT close = skin_support::ScreenRectOf(::GetDlgItem(popup, IDC_LOGIN_CLOSE));
+            seen.closeFace = picture_pixels::OpaqueShareShown(skin_support::CaptureScreen(close), 0, 0,
+                                                              picture_pixels::LoadPng(323, 144),
+                                                              close.right - close.left, close.bottom - close.top);
+            skin_support::SavePng(skin_support::CaptureScreen(RECT{0, 0, ::GetSystemMetrics(SM_CXSCREEN),
+                                                                   ::GetSystemMetrics(SM_CYSCREEN)}),
+                                  ORV_LOGIN_SHOTS_DIR L"\\login_window_at_150.png");
+            changeScale(login, 96, RECT{35, 25, 35 + 1210, 25 + 746});
+            seen.back = measure(login, popup, page);
+        }
+        ::PostThreadMessageW(uiThread, WM_QUIT, 0, 0);
+        WaitFor([&] { return driverDone.load(); }, 15000);
+    });
+    {
+        CLanderLogin login;
+        login.DoModal();
+    }
+    driverDone = true;
+    driver.join();
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+
+    ASSERT_TRUE(seen.ready) << "the login page never showed";
+    struct Expected {
+        const char* scale;
+        const Geometry& seen;
+        RECT login, popupInLogin, page, minimize, close;
+    };
+    // Every figure at 96 DPI times 1.5, halves rounded up (61 -> 92, 513 -> 770).
+    const Expected rows[] = {
+        {"150 %", seen.at144, {-600, 10, 1215, 1129}, {558, 129, 1593, 899}, {0, 92, 1035, 770}, {907, 0, 949, 42},
+         {949, 0, 991, 39}},
+        {"100 %", seen.back, {35, 25, 1245, 771}, {372, 86, 1062, 599}, {0, 61, 690, 513}, {605, 0, 633, 28},
+         {633, 0, 661, 26}},
+    };
+    auto text = [](const RECT& r) {
+        return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+               std::to_string(r.bottom);
+    };
+    for (const Expected& row : rows) {
+        SCOPED_TRACE(row.scale);
+        RECT popupInLogin = row.seen.popup;
+        ::OffsetRect(&popupInLogin, -row.seen.login.left, -row.seen.login.top);
+        EXPECT_TRUE(::EqualRect(&row.seen.login, &row.login)) << text(row.seen.login);
+        EXPECT_TRUE(::EqualRect(&popupInLogin, &row.popupInLogin)) << text(popupInLogin);
+        EXPECT_TRUE(::EqualRect(&row.seen.page, &row.page)) << text(row.seen.page);
+        EXPECT_TRUE(::EqualRect(&row.seen.minimize, &row.minimize)) << text(row.seen.minimize);
+        EXPECT_TRUE(::EqualRect(&row.seen.close, &row.close)) << text(row.seen.close);
+    }
+    // The popup's close button shows the face drawn for that scale.
+    EXPECT_GT(seen.closeFace, 0.9);
+}
+
 }  // namespace

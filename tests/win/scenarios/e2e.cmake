@@ -7,3 +7,17 @@ target_compile_definitions(orv_e2e_tests PRIVATE
   ORV_LAUNCHER_EXE=L"Z:$<TARGET_FILE:OrvaliaLauncher>"
   ORV_E2E_SHOTS_DIR=L"Z:${CMAKE_BINARY_DIR}/test-output/e2e")
 orv_discover_road_tests(orv_e2e_tests)
+
+# The first-start road at the display scales players use most (125, 150 and
+# 200 %): the same road, every window at its scale on a screen that much
+# larger, the screens kept under test-output/dpi/<percent>.
+foreach(scale "120;125;1600x1280" "144;150;1920x1536" "192;200;2560x2048")
+  list(GET scale 0 dpi)
+  list(GET scale 1 percent)
+  list(GET scale 2 screen)
+  add_test(NAME Road.FirstStartAtDisplayScale/${percent}
+    COMMAND orv_e2e_tests --gtest_filter=Road.FirstStartFromInstallationToClose)
+  set_tests_properties(Road.FirstStartAtDisplayScale/${percent} PROPERTIES
+    LABELS windows TIMEOUT 240 ${ORV_PORT_LOCK} ${ORV_ROAD_SLOTS}
+    ENVIRONMENT "ORV_LOG_PIXELS=${dpi};ORV_SCREEN_SIZE=${screen};ORV_E2E_SHOTS=Z:${CMAKE_BINARY_DIR}/test-output/dpi/${percent}")
+endforeach()

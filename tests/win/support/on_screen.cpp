@@ -1,6 +1,7 @@
 #include "support/on_screen.h"
 
 #include "frame/frame_layout.h"
+#include "framework/dpi.h"
 #include "res/resource.h"
 #include "support/picture_pixels.h"
 #include "support/skin_support.h"
@@ -16,8 +17,17 @@ using skin_support::Capture;
 namespace on_screen {
 namespace {
 
-// Where the popup's title strip ends and the page begins.
+// Where the popup's title strip ends and the page begins (at 96 DPI).
 constexpr int kPopupStripHeight = 61;
+
+// The program runs in this test's prefix, at its display scale: the skin's
+// figures and pictures are checked as they show at that scale.
+UINT Dpi() {
+    return fw::SystemDpi();
+}
+int Scaled(int value) {
+    return fw::ScaleForDpi(value, Dpi());
+}
 // A hover face is the normal one brightened a little: both pass.
 constexpr int kFaceTolerance = 30;
 constexpr double kFaceShare = 0.8;
@@ -44,7 +54,7 @@ POINT OffsetIn(HWND child, HWND top) {
 double FaceShown(const Capture& shot, HWND child, HWND top, UINT png) {
     const POINT at = OffsetIn(child, top);
     const RECT r = skin_support::ScreenRectOf(child);
-    return OpaqueShareShown(shot, at.x, at.y, picture_pixels::LoadPng(png), r.right - r.left, r.bottom - r.top,
+    return OpaqueShareShown(shot, at.x, at.y, picture_pixels::LoadPng(png, Dpi()), r.right - r.left, r.bottom - r.top,
                             kFaceTolerance);
 }
 
@@ -81,7 +91,8 @@ int InkIn(const Capture& shot, const RECT& area, skin_support::Rgb ink, int tole
 // The overlay's light text in its box at the middle.
 std::string OverlayTextFailure(const Capture& shot) {
     const int w = shot.Width(), h = shot.Height();
-    const RECT text{(w - 200) / 2, (h - 31) / 2, (w - 200) / 2 + 200, (h - 31) / 2 + 31};
+    const int bw = Scaled(200), bh = Scaled(31);
+    const RECT text{(w - bw) / 2, (h - bh) / 2, (w - bw) / 2 + bw, (h - bh) / 2 + bh};
     const int ink = InkIn(shot, text, skin_support::Rgb{0xE8, 0xE0, 0xC0}, 40);
     return ink < 20 ? "the overlay's text shows " + std::to_string(ink) + " pixels of ink" : std::string();
 }
@@ -91,7 +102,7 @@ std::string OverlayTextFailure(const Capture& shot) {
 std::string LoginPage(HWND popup) {
     if (!popup || !::IsWindowVisible(popup))
         return "no login popup";
-    const double share = LightShare(WindowOnScreen(popup), kPopupStripHeight);
+    const double share = LightShare(WindowOnScreen(popup), Scaled(kPopupStripHeight));
     return share > 0.5 ? std::string() : "the login page covers " + Percent(share) + " of the popup";
 }
 
@@ -111,14 +122,14 @@ std::string PopupChrome(HWND popup) {
         return "no login popup";
     skin_support::GdiplusSession gdiplus;
     const Capture shot = WindowOnScreen(popup);
-    const Picture background = picture_pixels::LoadBitmapResource(IDB_POPUP_BACKGROUND);
+    const Picture background = picture_pixels::LoadBitmapResource(IDB_POPUP_BACKGROUND, Dpi());
     const HWND minimize = ::GetDlgItem(popup, IDC_LOGIN_MINIMIZE);
     const HWND close = ::GetDlgItem(popup, IDC_LOGIN_CLOSE);
     int strip = 0, shown = 0;
-    for (int y = 0; y < std::min(kPopupStripHeight, shot.Height()); ++y) {
+    for (int y = 0; y < std::min({Scaled(kPopupStripHeight), shot.Height(), background.height}); ++y) {
         for (int x = 0; x < std::min(background.width, shot.Width()); ++x) {
             const std::uint32_t pixel = background.At(x, y);
-            if ((pixel & 0xFFFFFF) == 0x00FF00 || x > background.width - 90)  // key green; the buttons' corner
+            if ((pixel & 0xFFFFFF) == 0x00FF00 || x > background.width - Scaled(90))  // key green; the buttons' corner
                 continue;
             ++strip;
             shown += skin_support::Near(shot.At(x, y), picture_pixels::RgbOf(pixel), 12);
@@ -136,11 +147,14 @@ std::string FrameStrip(HWND frame) {
         return "no frame";
     skin_support::GdiplusSession gdiplus;
     const Capture shot = WindowOnScreen(frame);
-    const double left = OpaqueShareShown(shot, 0, 0, picture_pixels::LoadPng(203), 203, frame_layout::kStripHeight);
+    const Picture leftPicture = picture_pixels::LoadPng(203, Dpi());
+    const double left =
+        OpaqueShareShown(shot, 0, 0, leftPicture, leftPicture.width, Scaled(frame_layout::kStripHeight));
     if (left < 0.9)
         return "the strip's left picture shows " + Percent(left);
     // The server name, light on the strip's dark middle.
-    const int ink = InkIn(shot, RECT{208, 4, 330, 26}, skin_support::Rgb{0xFF, 0xF3, 0xCD}, 40);
+    const int ink =
+        InkIn(shot, RECT{Scaled(208), Scaled(4), Scaled(330), Scaled(26)}, skin_support::Rgb{0xFF, 0xF3, 0xCD}, 40);
     if (ink < 20)
         return "the server name shows " + std::to_string(ink) + " pixels of ink";
     for (const frame_layout::ButtonSpec& spec : frame_layout::kButtons) {
@@ -165,8 +179,9 @@ std::string Overlay(HWND overlay, HWND frame) {
         return text;
     // The strip's picture under the cover is darkened, not shown as it is.
     const POINT at = OffsetIn(frame, overlay);
+    const Picture left = picture_pixels::LoadPng(203, Dpi());
     const double strip =
-        OpaqueShareShown(shot, at.x, at.y, picture_pixels::LoadPng(203), 203, frame_layout::kStripHeight);
+        OpaqueShareShown(shot, at.x, at.y, left, left.width, Scaled(frame_layout::kStripHeight));
     return strip < 0.2 ? std::string() : "the strip shows through the overlay (" + Percent(strip) + ")";
 }
 
@@ -211,11 +226,12 @@ std::string Prompt(HWND box) {
     skin_support::GdiplusSession gdiplus;
     const Capture shot = WindowOnScreen(box);
     // Text and buttons lie over part of the background.
-    const Picture picture = picture_pixels::LoadPng(IDB_PNG_MSGBOX_BACKGROUND);
+    const Picture picture = picture_pixels::LoadPng(IDB_PNG_MSGBOX_BACKGROUND, Dpi());
     const double background = OpaqueShareShown(shot, 0, 0, picture, shot.Width(), shot.Height());
     if (background < 0.6)
         return "the box's background shows " + Percent(background) + " (" + BestPlaceNear(box, picture) + ")";
-    const int caption = InkIn(shot, RECT{85, 7, 185, 32}, skin_support::Rgb{0xDA, 0xC2, 0x9D}, 30);
+    const int caption =
+        InkIn(shot, RECT{Scaled(85), Scaled(7), Scaled(185), Scaled(32)}, skin_support::Rgb{0xDA, 0xC2, 0x9D}, 30);
     if (caption < 15)
         return "the box's caption shows " + std::to_string(caption) + " pixels of ink";
     const std::string failure = FaceFailure(shot, ::GetDlgItem(box, IDOK), box, IDB_PNG_MSGBOX_OK, IDB_PNG_MSGBOX_OK_LIT, "the OK button");

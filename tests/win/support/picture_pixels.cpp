@@ -1,5 +1,7 @@
 #include "support/picture_pixels.h"
 
+#include "controls/keyed_bitmap.h"
+
 #include "controls/png_image.h"
 #include "framework/handles.h"
 
@@ -37,16 +39,18 @@ Picture FromBitmap(Gdiplus::Bitmap& bitmap) {
 
 }  // namespace
 
-Picture LoadPng(UINT id) {
+Picture LoadPng(UINT id, UINT dpi) {
     controls::CGdiPlusBitmapResource resource;
-    if (!resource.Load(id) || !resource.Bitmap())
+    if (!resource.Load(id, dpi) || !resource.Bitmap())
         return {};
     return FromBitmap(*resource.Bitmap());
 }
 
-Picture LoadBitmapResource(UINT id) {
-    fw::UniqueGdi<HBITMAP> handle(static_cast<HBITMAP>(
-        ::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+Picture LoadBitmapResource(UINT id, UINT dpi) {
+    fw::UniqueGdi<HBITMAP> handle =
+        dpi == 96 ? fw::UniqueGdi<HBITMAP>(static_cast<HBITMAP>(::LoadImageW(
+                        ::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)))
+                  : controls::LoadKeyedBitmap(id, dpi, RGB(0, 255, 0));
     if (!handle)
         return {};
     Gdiplus::Bitmap bitmap(handle.get(), nullptr);

@@ -21,10 +21,12 @@ struct Picture {
     bool Empty() const { return argb.empty(); }
 };
 
-// Needs a GDI+ session.
-Picture LoadPng(UINT id);
-// A bitmap resource, every pixel opaque.
-Picture LoadBitmapResource(UINT id);
+// Needs a GDI+ session. At another DPI than 96, the picture as the program
+// shows it at that DPI.
+Picture LoadPng(UINT id, UINT dpi = 96);
+// A bitmap resource, every pixel opaque; at another DPI, the colour-keyed
+// skin bitmap as the program shows it there.
+Picture LoadBitmapResource(UINT id, UINT dpi = 96);
 
 // Of the picture's fully opaque pixels inside (0, 0, width, height), the
 // share found on the capture at (atX, atY) within the tolerance; 0 when the
