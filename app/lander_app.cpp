@@ -2,6 +2,7 @@
 
 #include "framework/text.h"
 #include "app/command_line.h"
+#include "app/crash_capture.h"
 #include "app/settings.h"
 #include "app/startup_trace.h"
 #include "app/swap.h"
@@ -37,6 +38,7 @@ CLander_Q5App::~CLander_Q5App() = default;
 BOOL CLander_Q5App::InitInstance() {
     const std::wstring commandLine = ::GetCommandLineW();
     RoleChoice choice = SelectRole(commandLine);
+    CaptureCrashesAs(choice.role);
     if (choice.role == ProcessRole::GameProcess)
         startup_trace::SetProcessPrefix(L"game: ");
     startup_trace::Mark(L"entry");
@@ -54,6 +56,7 @@ BOOL CLander_Q5App::InitInstance() {
     case ProcessRole::Swap:
         RunSwapRole(choice.argument);  // ends the process when the copy worked
         choice = RoleAfterSwap(commandLine);
+        CaptureCrashesAs(choice.role);
         break;
     case ProcessRole::UninstallFirst:
         RunUninstallFirstStage();
@@ -69,6 +72,25 @@ BOOL CLander_Q5App::InitInstance() {
         return RunGameProcess(choice.game.frameWnd, choice.game.gameUrl) ? TRUE : FALSE;
     RunLauncher();
     return FALSE;
+}
+
+// Only the launcher, which the player watches, says why it closes.
+void CLander_Q5App::CaptureCrashesAs(ProcessRole role) {
+    switch (role) {
+    case ProcessRole::Launcher:
+        crash_capture::Install(L"launcher", crash_capture::Farewell::TellThePlayer);
+        break;
+    case ProcessRole::GameProcess:
+        crash_capture::Install(L"game", crash_capture::Farewell::Quiet);
+        break;
+    case ProcessRole::Swap:
+        crash_capture::Install(L"swap", crash_capture::Farewell::Quiet);
+        break;
+    case ProcessRole::UninstallFirst:
+    case ProcessRole::UninstallSecond:
+        crash_capture::Install(L"uninstall", crash_capture::Farewell::Quiet);
+        break;
+    }
 }
 
 void CLander_Q5App::RunCommonStartUp(bool withOle) {

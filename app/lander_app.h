@@ -4,6 +4,7 @@
 // only the swap role catches the framework's exceptions, and logs them.
 #pragma once
 
+#include "app/command_line.h"
 #include "framework/app.h"
 
 #include <cstdint>
@@ -20,6 +21,7 @@ private:
     // What every role has before its own work: the registry key, GDI+ and,
     // unless the role starts it later itself, OLE. Runs once.
     void RunCommonStartUp(bool withOle = true);
+    void CaptureCrashesAs(ProcessRole role);
     bool RunGameProcess(long frameWnd, const std::wstring& gameUrl);
     void RunLauncher();
 

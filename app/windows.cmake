@@ -1,5 +1,6 @@
 target_sources(orv_win PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/settings.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/crash_capture.cpp
   ${CMAKE_CURRENT_LIST_DIR}/update_log.cpp
   ${CMAKE_CURRENT_LIST_DIR}/file_helpers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/swap.cpp
