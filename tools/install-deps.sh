@@ -11,7 +11,7 @@ pkgs=(cmake ninja-build g++ clang libclang-rt-14-dev googletest zlib1g-dev
       wine wine64 xvfb xauth xdotool x11-utils imagemagick openbox
       fonts-wine fonts-wqy-microhei python3 python3-pil
       libz-mingw-w64-dev zip unzip libarchive-tools curl binutils-mingw-w64-i686
-      openssl iproute2)  # iproute2: each test's own loopback; openssl: tools/sign-release.sh and the signed-update tests
+      openssl osslsigncode iproute2)  # iproute2: each test's own loopback; openssl, osslsigncode: tools/sign-release.sh and the signed-release tests
 for p in "${pkgs[@]}"; do have "$p" || need+=("$p"); done
 have "wine32:i386" || need+=("wine32:i386")
 

@@ -21,3 +21,19 @@ foreach(scale "120;125;1600x1280" "144;150;1920x1536" "192;200;2560x2048")
     LABELS windows TIMEOUT 240 ${ORV_PORT_LOCK} ${ORV_ROAD_SLOTS}
     ENVIRONMENT "ORV_LOG_PIXELS=${dpi};ORV_SCREEN_SIZE=${screen};ORV_E2E_SHOTS=Z:${CMAKE_BINARY_DIR}/test-output/dpi/${percent}")
 endforeach()
+
+# The first-start road of a release signed for Windows (Authenticode, with a
+# throwaway authority) and for updates (.sig) by tools/sign-release.sh: the
+# wrapper checks both signatures and that a changed byte fails both, then the
+# road runs on the signed copy.
+find_program(ORV_OSSLSIGNCODE osslsigncode)
+if(ORV_OSSLSIGNCODE)
+  add_test(NAME Road.FirstStartOfARelease
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/e2e/with-authenticode-release.sh $<TARGET_FILE:OrvaliaLauncher>
+            env ORV_SIM_FIXED_PORT=18080 ORV_SIM_TIMEOUT=220 ORV_TEST_TIME_LIMIT=210 ORV_WINDOW_MANAGER=openbox
+            ORV_PANEL=bottom ORV_E2E_SHOTS=Z:${CMAKE_BINARY_DIR}/test-output/release
+            ${CMAKE_CURRENT_SOURCE_DIR}/with-sim.sh - ${CMAKE_BINARY_DIR}/wine-run
+            $<TARGET_FILE:orv_e2e_tests> --gtest_filter=Road.FirstStartFromInstallationToClose)
+  set_tests_properties(Road.FirstStartOfARelease PROPERTIES
+    LABELS windows TIMEOUT 240 ${ORV_PORT_LOCK} ${ORV_ROAD_SLOTS})
+endif()

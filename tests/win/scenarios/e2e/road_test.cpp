@@ -33,7 +33,15 @@ using driver::LogIn;
 
 namespace {
 
-const std::wstring kProgram = ORV_LAUNCHER_EXE;
+// The build's program, or the release ORV_ROAD_PROGRAM names (a signed copy).
+std::wstring RoadProgram() {
+    wchar_t value[MAX_PATH] = {};
+    if (::GetEnvironmentVariableW(L"ORV_ROAD_PROGRAM", value, MAX_PATH) > 0 && value[0])
+        return value;
+    return ORV_LAUNCHER_EXE;
+}
+
+const std::wstring kProgram = RoadProgram();
 constexpr DWORD kLong = 30000;
 
 std::wstring FileNameOf(const std::wstring& path) {
