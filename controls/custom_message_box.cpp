@@ -42,8 +42,7 @@ BOOL CCustomMessageBox::OnInitDialog() {
     LONG_PTR style = ::GetWindowLongPtrW(m_hWnd, GWL_STYLE);
     style = (style | WS_MINIMIZEBOX | WS_SYSMENU) & ~static_cast<LONG_PTR>(WS_CAPTION);
     ::SetWindowLongPtrW(m_hWnd, GWL_STYLE, style);
-    PlaceButtons();
-    m_background = LoadPngImage(IDB_PNG_MSGBOX_BACKGROUND, m_scale.dpi);
+    LayOutAtScale();
     return TRUE;
 }
 
@@ -55,9 +54,14 @@ void CCustomMessageBox::OnDpiChanged(UINT dpi, const RECT& suggested) {
     m_scale = fw::DpiScale{dpi};
     ::SetWindowPos(m_hWnd, nullptr, suggested.left, suggested.top, m_scale(kBoxWidth), m_scale(kBoxHeight),
                    SWP_NOZORDER | SWP_NOACTIVATE);
+    LayOutAtScale();
+    ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+// The buttons and the background at the box's scale.
+void CCustomMessageBox::LayOutAtScale() {
     PlaceButtons();
     m_background = LoadPngImage(IDB_PNG_MSGBOX_BACKGROUND, m_scale.dpi);
-    ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 void CCustomMessageBox::PlaceButtons() {

@@ -34,6 +34,7 @@ private:
     BOOL OnEraseBkgnd(HDC dc);
     LRESULT OnNcHitTest(POINT screenPoint);
     void OnBtnClose();
+    void LayOutAtScale();
     void PlaceButtons();
     void OnDpiChanged(UINT dpi, const RECT& suggested);
 

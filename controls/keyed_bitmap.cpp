@@ -1,5 +1,6 @@
 #include "controls/keyed_bitmap.h"
 
+#include "controls/mem_dc.h"
 #include "controls/png_image.h"
 #include "controls/skin_layout.h"
 #include "framework/app.h"
@@ -36,15 +37,8 @@ SIZE SizeOf(HBITMAP bitmap) {
 // A top-down 32-bit DIB section of that size with its pixels.
 struct Surface {
     Surface(int width, int height) : width(width), height(height) {
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(info.bmiHeader);
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
         void* pixels = nullptr;
-        bitmap.reset(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &pixels, nullptr, 0));
+        bitmap = CreateArgbSection(nullptr, width, height, &pixels);
         bits = static_cast<std::uint32_t*>(pixels);
     }
     std::uint32_t& At(int x, int y) { return bits[static_cast<size_t>(y) * width + x]; }

@@ -13,6 +13,18 @@ bool DrawsDirectly(HDC target) {
 
 }  // namespace
 
+fw::UniqueGdi<HBITMAP> CreateArgbSection(HDC compatibleWith, int width, int height, void** bits) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;  // top-down
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    *bits = nullptr;
+    return fw::UniqueGdi<HBITMAP>(::CreateDIBSection(compatibleWith, &info, DIB_RGB_COLORS, bits, nullptr, 0));
+}
+
 bool BufferDc::Create(HDC compatibleWith, int width, int height) {
     Reset();
     m_dc.reset(::CreateCompatibleDC(compatibleWith));

@@ -8,6 +8,11 @@
 
 namespace controls {
 
+// A 32-bit top-down DIB section (rows from the top, one 0xAARRGGBB value per
+// pixel) whatever the screen's own format, with its pixels in *bits; null
+// when it cannot be made. What per-pixel alpha and pixel reading need.
+fw::UniqueGdi<HBITMAP> CreateArgbSection(HDC compatibleWith, int width, int height, void** bits);
+
 // A memory DC compatible with a DC, with a compatible bitmap of a given size
 // selected; the bitmap is selected out before both are freed.
 class BufferDc {

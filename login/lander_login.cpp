@@ -3,6 +3,7 @@
 #include "app/startup_trace.h"
 #include "app/update_log.h"
 #include "controls/custom_message_box.h"
+#include "controls/mem_dc.h"
 #include "controls/skin_text.h"
 #include "framework/app.h"
 #include "framework/dpi.h"
@@ -25,22 +26,15 @@ namespace {
 // A 32-bit top-down DIB section: what UpdateLayeredWindow needs for per-pixel
 // alpha, whatever the screen's own format.
 struct AlphaSurface {
-    AlphaSurface(HDC compatibleWith, int width, int height) : dc(::CreateCompatibleDC(compatibleWith)) {
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        bitmap.reset(::CreateDIBSection(compatibleWith, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-        selected = fw::SelectedObject(dc.get(), bitmap.get());
-    }
+    AlphaSurface(HDC compatibleWith, int width, int height)
+        : dc(::CreateCompatibleDC(compatibleWith)),
+          bitmap(controls::CreateArgbSection(compatibleWith, width, height, &bits)),
+          selected(dc.get(), bitmap.get()) {}
     bool ok() const { return dc && bitmap && bits; }
 
     fw::UniqueMemoryDc dc;
+    void* bits = nullptr;  // before the bitmap, which fills it
     fw::UniqueGdi<HBITMAP> bitmap;
-    void* bits = nullptr;
     fw::SelectedObject selected;  // declared last: goes back first
 };
 

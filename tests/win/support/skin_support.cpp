@@ -1,5 +1,7 @@
 #include "support/skin_support.h"
 
+#include "controls/mem_dc.h"
+#include "framework/handles.h"
 #include "support/test_support.h"
 
 #include <algorithm>
@@ -97,25 +99,19 @@ Capture CaptureDc(HDC dc, const RECT& area) {
     if (width <= 0 || height <= 0)
         return {};
     Capture capture(width, height);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    HBITMAP section = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HDC memory = ::CreateCompatibleDC(dc);
-    HGDIOBJ previous = ::SelectObject(memory, section);
-    ::BitBlt(memory, 0, 0, width, height, dc, area.left, area.top, SRCCOPY);
-    ::GdiFlush();
+    const fw::UniqueGdi<HBITMAP> section = controls::CreateArgbSection(dc, width, height, &bits);
+    const fw::UniqueMemoryDc memory(::CreateCompatibleDC(dc));
+    if (!section || !memory)
+        return capture;
+    {
+        const fw::SelectedObject selected(memory.get(), section.get());
+        ::BitBlt(memory.get(), 0, 0, width, height, dc, area.left, area.top, SRCCOPY);
+        ::GdiFlush();
+    }
     const auto* source = static_cast<const std::uint32_t*>(bits);
     for (int i = 0; i < width * height; ++i)
         capture.Data()[i] = source[i] & 0x00FFFFFF;
-    ::SelectObject(memory, previous);
-    ::DeleteDC(memory);
-    ::DeleteObject(section);
     return capture;
 }
 
