@@ -34,6 +34,26 @@ void DrawVersionText(Gdiplus::Graphics& graphics, int width, int height, unsigne
 
 namespace {
 
+// The decoded picture converted into the rows as they are: drawing it at its
+// own size would cost a resampling pass over every pixel for the same result.
+bool CopyPremultiplied(Gdiplus::Image* image, Composed& composed) {
+    if (image->GetType() != Gdiplus::ImageTypeBitmap)
+        return false;
+    Gdiplus::BitmapData rows{};
+    rows.Width = static_cast<UINT>(composed.width);
+    rows.Height = static_cast<UINT>(composed.height);
+    rows.Stride = composed.width * 4;
+    rows.PixelFormat = PixelFormat32bppPARGB;
+    rows.Scan0 = composed.pixels.data();
+    Gdiplus::Rect all(0, 0, composed.width, composed.height);
+    auto* bitmap = static_cast<Gdiplus::Bitmap*>(image);
+    if (bitmap->LockBits(&all, Gdiplus::ImageLockModeRead | Gdiplus::ImageLockModeUserInputBuf,
+                         PixelFormat32bppPARGB, &rows) != Gdiplus::Ok)
+        return false;
+    bitmap->UnlockBits(&rows);
+    return true;
+}
+
 Composed Compose(unsigned dpi) {
     Composed composed;
     composed.dpi = dpi;
@@ -47,8 +67,10 @@ Composed Compose(unsigned dpi) {
     Gdiplus::Bitmap target(composed.width, composed.height, composed.width * 4, PixelFormat32bppPARGB,
                            reinterpret_cast<BYTE*>(composed.pixels.data()));
     Gdiplus::Graphics graphics(&target);
-    const Gdiplus::Point corners[3] = {{0, 0}, {composed.width, 0}, {0, composed.height}};
-    graphics.DrawImage(image->get(), corners, 3);
+    if (!CopyPremultiplied(image->get(), composed)) {
+        const Gdiplus::Point corners[3] = {{0, 0}, {composed.width, 0}, {0, composed.height}};
+        graphics.DrawImage(image->get(), corners, 3);
+    }
     // A layered window shown this way is never painted, so the version text
     // goes into the picture itself.
     DrawVersionText(graphics, composed.width, composed.height, dpi);

@@ -43,9 +43,10 @@ target_compile_definitions(orv_login_shipped_tests PRIVATE
 
 # The page benchmarks' minimal program: the same engine, a page and a frame
 # with a second process's game page (tools/benchmarks.sh).
-add_executable(orv_page_baseline WIN32 ${CMAKE_CURRENT_SOURCE_DIR}/login/shipped/page_baseline.cpp)
+add_executable(orv_page_baseline WIN32 ${CMAKE_CURRENT_SOURCE_DIR}/login/shipped/page_baseline.cpp
+  ${CMAKE_SOURCE_DIR}/app/startup_trace.cpp ${CMAKE_CURRENT_SOURCE_DIR}/login/shipped/login_baseline.rc)
 target_include_directories(orv_page_baseline PRIVATE ${CMAKE_SOURCE_DIR})
-target_link_libraries(orv_page_baseline PRIVATE orv_win_test_support)
+target_link_libraries(orv_page_baseline PRIVATE orv_win_test_support gdiplus shlwapi)
 target_link_options(orv_page_baseline PRIVATE ${ORV_STATIC_LINK} -municode)
 add_dependencies(orv_login_shipped_tests orv_page_baseline)
 target_compile_definitions(orv_login_shipped_tests PRIVATE

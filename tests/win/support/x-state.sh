@@ -7,7 +7,8 @@
 done=$1
 shot=/tmp/$(basename "$done").png
 {
-  echo "active: $(xprop -root _NET_ACTIVE_WINDOW 2>/dev/null | sed 's/.*# //')"
+  active=$(xprop -root _NET_ACTIVE_WINDOW 2>/dev/null | sed 's/.*# //')
+  echo "active: $active $(xprop -id "$active" WM_NAME WM_CLASS 2>/dev/null | sed 's/^[^=]*= //' | tr '\n' ' ')"
   for id in $(xwininfo -root -children 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) .*/\1/p'); do
     info=$(xwininfo -id "$id" -stats 2>/dev/null)
     state=$(echo "$info" | sed -n 's/.*Map State: //p')

@@ -117,17 +117,23 @@ std::wstring LoginUrl() {
     return fw::LoadResString(IDS_LOGIN_URL);
 }
 
+// What the minimal page program shows: the page alone, or the page over the
+// login picture, where the launcher shows it.
+enum class BaselinePage { Alone, InPicture };
+
 // The command line of a run: the launcher takes none, the baseline the page.
-std::wstring CommandLineFor(const std::wstring& program) {
+std::wstring CommandLineFor(const std::wstring& program, BaselinePage mode = BaselinePage::Alone) {
     const std::wstring quoted = L"\"" + program + L"\"";
-    return program == ORV_PAGE_BASELINE_EXE ? quoted + L" \"" + LoginUrl() + L"\"" : quoted;
+    if (program != ORV_PAGE_BASELINE_EXE)
+        return quoted;
+    return quoted + (mode == BaselinePage::InPicture ? L" --in-picture" : L"") + L" \"" + LoginUrl() + L"\"";
 }
 
 // Milliseconds from the start of the program to its login page drawn; -1
 // when it did not show.
-double TimeToPage(const std::wstring& program) {
+double TimeToPage(const std::wstring& program, BaselinePage mode = BaselinePage::Alone) {
     const double start = NowMs();
-    Process process = Process::Start(program, CommandLineFor(program));
+    Process process = Process::Start(program, CommandLineFor(program, mode));
     double shownAt = -1;
     if (process.Started() && PumpUntil([&] { return ShownPage(process.Id()) != nullptr; }, 30000))
         shownAt = NowMs();
@@ -259,20 +265,35 @@ TEST(ShippedLoginBenchmark, PictureOnScreenAgainstAMinimalProgram) {
     PrintComparison("start to login picture on screen", kRuns, m);
 }
 
+// Against the minimal program that shows the same login: the picture, then
+// the page over it once its document completes. The page alone, without the
+// picture the launcher shows first, is measured too.
 TEST(ShippedLoginBenchmark, PageReadyAgainstAMinimalProgram) {
     ORV_REQUIRE_SIM();
     const std::wstring installed = InstalledLauncher();
     ASSERT_TRUE(FileExists(installed));
     StepTimes steps(MakeScratchFolder(L"trace") + L"\\startup-trace.txt");
+    StepTimes baselineSteps(MakeScratchFolder(L"baseline-trace") + L"\\startup-trace.txt",
+                            "the minimal program's creation");
     constexpr int kRuns = 15;
-    const MedianComparison m = CompareMedians(
-        kRuns,
-        [&] { return steps.Traced([&] { return TimeToPage(installed); }, "login page on screen (seen by this test)"); },
-        [&] { return TimeToPage(ORV_PAGE_BASELINE_EXE); });
+    const auto launcher = [&] {
+        return steps.Traced([&] { return TimeToPage(installed); }, "login page on screen (seen by this test)");
+    };
+    const MedianComparison inPicture = CompareMedians(kRuns, launcher, [&] {
+        return baselineSteps.Traced([&] { return TimeToPage(ORV_PAGE_BASELINE_EXE, BaselinePage::InPicture); },
+                                    "page over the picture on screen (seen by this test)");
+    });
+    const MedianComparison alone =
+        CompareMedians(kRuns, launcher, [&] { return TimeToPage(ORV_PAGE_BASELINE_EXE, BaselinePage::Alone); });
     steps.Print();
-    ASSERT_GT(m.fastestSubject, 0.0);
-    ASSERT_GT(m.fastestBaseline, 0.0);
-    PrintComparison("start to login page ready for typing", kRuns, m);
+    baselineSteps.Print();
+    ASSERT_GT(inPicture.fastestSubject, 0.0);
+    ASSERT_GT(inPicture.fastestBaseline, 0.0);
+    ASSERT_GT(alone.fastestBaseline, 0.0);
+    PrintComparison("start to login page ready for typing", kRuns, inPicture);
+    std::printf("the same against a minimal program that shows the page alone, without the login picture: "
+                "median %.1f ms against %.1f ms, ratio %.2f (for reference)\n",
+                alone.subject, alone.baseline, alone.ratio);
 }
 
 TEST(ShippedLoginBenchmark, SubmitToFrameAgainstAMinimalProgram) {
