@@ -39,7 +39,9 @@ for _ in $(seq $runs); do
   best_curl=$(echo "$t ${best_curl:-$t}" | awk '{print ($1 < $2) ? $1 : $2}')
 done
 
-out=$(cd "$build" && ./wine-run "$bench" "$url" $runs 2>/dev/null | tr -d '\r')
+# On the machine's loopback, where the simulator started above listens (a
+# test's wine-run would otherwise get a network namespace of its own).
+out=$(cd "$build" && ORV_PRIVATE_LOOPBACK=0 ./wine-run "$bench" "$url" $runs 2>/dev/null | tr -d '\r')
 ours=$(echo "$out" | sed -n 's/.* seconds=\([0-9.]*\).*/\1/p')
 md5=$(echo "$out" | sed -n 's/.*md5_seconds=\([0-9.]*\).*/\1/p')
 bytes=$(echo "$out" | sed -n 's/.*bytes=\([0-9]*\).*/\1/p')

@@ -19,6 +19,16 @@ double Seconds(const LARGE_INTEGER& start, const LARGE_INTEGER& end) {
     return double(end.QuadPart - start.QuadPart) / double(frequency.QuadPart);
 }
 
+void PrintFile(const std::wstring& path) {
+    if (FILE* file = _wfopen(path.c_str(), L"rb")) {
+        char buffer[4096];
+        size_t got;
+        while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+            std::fwrite(buffer, 1, got, stdout);
+        std::fclose(file);
+    }
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -26,6 +36,7 @@ int wmain(int argc, wchar_t** argv) {
         return 2;
     const int runs = argc > 2 ? std::wcstol(argv[2], nullptr, 10) : 3;
     ::CreateDirectoryW(GetDataFolder().c_str(), nullptr);
+    ::CreateDirectoryW((GetDataFolder() + L"res").c_str(), nullptr);  // where the update log goes
     double best = 1e9;
     long long bytes = 0;
     std::wstring file;
@@ -36,7 +47,8 @@ int wmain(int argc, wchar_t** argv) {
         updater.DownloadUpdate(argv[1]);
         ::QueryPerformanceCounter(&end);
         if (!updater.swapped) {
-            std::printf("download not accepted\n");
+            std::printf("download not accepted; the update log says:\n");
+            PrintFile(UpdateLogPath());
             return 1;
         }
         file = updater.m_tempExePath;
