@@ -32,7 +32,7 @@ orv_discover_some_road_tests(orv_login_shipped_tests "-*Benchmark*" 180)  # benc
 # The login benchmark's minimal program (tools/benchmarks.sh).
 add_executable(orv_login_baseline WIN32 ${CMAKE_CURRENT_SOURCE_DIR}/login/shipped/login_baseline.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/login/shipped/login_baseline.rc)
-target_include_directories(orv_login_baseline PRIVATE ${CMAKE_SOURCE_DIR}/res)
+target_include_directories(orv_login_baseline PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/res)
 target_link_libraries(orv_login_baseline PRIVATE gdiplus shlwapi gdi32 user32 ole32)
 target_link_options(orv_login_baseline PRIVATE ${ORV_STATIC_LINK} -municode)
 set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/login/shipped/login_baseline.rc PROPERTIES

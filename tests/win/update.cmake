@@ -37,6 +37,6 @@ orv_discover_some_road_tests(orv_update_tests "UpdateChain.*" 180)
 
 # The download benchmark's Windows side (tools/bench-update-download.sh).
 add_executable(orv_update_bench ${CMAKE_CURRENT_SOURCE_DIR}/update/update_bench.cpp)
-target_link_libraries(orv_update_bench PRIVATE orv_win)
+target_link_libraries(orv_update_bench PRIVATE orv_win_test_support orv_win)
 target_include_directories(orv_update_bench PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_options(orv_update_bench PRIVATE ${ORV_STATIC_LINK} -municode)

@@ -5,6 +5,7 @@
 #include "app/settings.h"
 #include "app/update_log.h"
 #include "support/recording_updater.h"
+#include "support/test_support.h"
 
 #include <windows.h>
 
@@ -17,16 +18,6 @@ double Seconds(const LARGE_INTEGER& start, const LARGE_INTEGER& end) {
     LARGE_INTEGER frequency;
     ::QueryPerformanceFrequency(&frequency);
     return double(end.QuadPart - start.QuadPart) / double(frequency.QuadPart);
-}
-
-void PrintFile(const std::wstring& path) {
-    if (FILE* file = _wfopen(path.c_str(), L"rb")) {
-        char buffer[4096];
-        size_t got;
-        while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-            std::fwrite(buffer, 1, got, stdout);
-        std::fclose(file);
-    }
 }
 
 }  // namespace
@@ -48,7 +39,8 @@ int wmain(int argc, wchar_t** argv) {
         ::QueryPerformanceCounter(&end);
         if (!updater.swapped) {
             std::printf("download not accepted; the update log says:\n");
-            PrintFile(UpdateLogPath());
+            const std::string log = testing_support::ReadFileBytes(UpdateLogPath());
+            std::fwrite(log.data(), 1, log.size(), stdout);
             return 1;
         }
         file = updater.m_tempExePath;

@@ -3,10 +3,13 @@
 // UpdateLayeredWindow. Shared by the minimal programs of the start benchmarks.
 #pragma once
 
+#include "framework/handles.h"
+
 #include <windows.h>
 #include <objidl.h>
 #include <gdiplus.h>
 #include <shlwapi.h>
+#include <wrl/client.h>
 
 #include <memory>
 
@@ -18,12 +21,11 @@ inline std::unique_ptr<Gdiplus::Bitmap> Load(HINSTANCE instance) {
     const void* bytes = loaded ? ::LockResource(loaded) : nullptr;
     if (!bytes)
         return nullptr;
-    IStream* stream = ::SHCreateMemStream(static_cast<const BYTE*>(bytes), ::SizeofResource(instance, found));
+    Microsoft::WRL::ComPtr<IStream> stream;
+    stream.Attach(::SHCreateMemStream(static_cast<const BYTE*>(bytes), ::SizeofResource(instance, found)));
     if (!stream)
         return nullptr;
-    std::unique_ptr<Gdiplus::Bitmap> bitmap(Gdiplus::Bitmap::FromStream(stream));
-    stream->Release();
-    return bitmap;
+    return std::unique_ptr<Gdiplus::Bitmap>(Gdiplus::Bitmap::FromStream(stream.Get()));
 }
 
 inline LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -49,8 +51,8 @@ inline HWND Show(HINSTANCE instance) {
     const int y = (::GetSystemMetrics(SM_CYSCREEN) - height) / 2;
     HWND window = ::CreateWindowExW(WS_EX_LAYERED, wc.lpszClassName, L"OrvLoginBaseline", WS_POPUP, x, y, width,
                                     height, nullptr, nullptr, instance, nullptr);
-    HDC screen = ::GetDC(nullptr);
-    HDC memory = ::CreateCompatibleDC(screen);
+    const fw::WindowDc screen(nullptr);
+    const fw::UniqueMemoryDc memory(::CreateCompatibleDC(screen));
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     info.bmiHeader.biWidth = width;
@@ -58,8 +60,8 @@ inline HWND Show(HINSTANCE instance) {
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     void* bits = nullptr;
-    HBITMAP dib = ::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = ::SelectObject(memory, dib);
+    const fw::UniqueGdi<HBITMAP> dib(::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    const fw::SelectedObject selected(memory.get(), dib.get());
     {
         Gdiplus::Bitmap target(width, height, width * 4, PixelFormat32bppPARGB, static_cast<BYTE*>(bits));
         Gdiplus::Graphics graphics(&target);
@@ -69,12 +71,8 @@ inline HWND Show(HINSTANCE instance) {
     SIZE size{width, height};
     POINT source{0, 0};
     BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    ::UpdateLayeredWindow(window, screen, &position, &size, memory, &source, 0, &blend, ULW_ALPHA);
+    ::UpdateLayeredWindow(window, screen, &position, &size, memory.get(), &source, 0, &blend, ULW_ALPHA);
     ::ShowWindow(window, SW_SHOW);
-    ::SelectObject(memory, old);
-    ::DeleteObject(dib);
-    ::DeleteDC(memory);
-    ::ReleaseDC(nullptr, screen);
     return window;
 }
 
